@@ -1,0 +1,7 @@
+#include "platform/TuningLibraryPath.h"
+
+namespace tarvo::platform {
+
+std::filesystem::path TuningLibraryPath() { return "/usr/local/lib/libMTS.so"; }
+
+} // namespace tarvo::platform
