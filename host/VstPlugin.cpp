@@ -406,15 +406,18 @@ vst2::IntPtr VstPlugin::SetChunk(int32_t index, vst2::IntPtr size, const void* p
         if (pos < 0)
             pos = 0; // "tffp" with a truncated version: read as if there were no header
         end = ReadState(chunk, pos);
+        // Our own program chunks end with the program name; counting it as consumed keeps a
+        // host that sends every chunk as a program chunk from re-reading them as banks.
+        int32_t consumed = end;
         if (end >= 0 && end < size) {
             std::string name;
-            chunk.GetStr(end, name);
+            consumed = chunk.GetStr(end, name);
             ModifyCurrentPreset(name.c_str());
         } else {
             ModifyCurrentPreset();
         }
         failed = end < 0;
-        if (juceOrNi && end != size) {
+        if (juceOrNi && consumed != size) {
             bankChunk_.Resize(static_cast<size_t>(size));
             if (size)
                 std::memcpy(bankChunk_.Data(), ptr, static_cast<size_t>(size));
