@@ -46,6 +46,10 @@ std::unique_ptr<HostInstance> HostInstance::Create(const PluginLibrary& library,
                                                    HostOptions options, std::string& error) {
     std::unique_ptr<HostInstance> instance(new HostInstance());
     instance->options = std::move(options);
+    // Room for what the plug-in reports, so recording it never allocates on the audio thread.
+    instance->automation.reserve(4096);
+    instance->gestures.reserve(1024);
+    instance->midiOut.reserve(4096);
     instance->time.sampleRate = instance->options.sampleRate;
     instance->time.tempo = 120.0;
     instance->time.timeSigNumerator = 4;
