@@ -16,8 +16,8 @@ public:
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    // Loads exactly the file named by a full path (nothing is searched for). Closes any library held before.
-    // Returns false, holding nothing, when the file is missing or will not load.
+    // Loads exactly the file named by a full path (nothing is searched for). Closes any library
+    // held before. Returns false, holding nothing, when the file is missing or will not load.
     bool Open(const std::filesystem::path& path);
     // Null when nothing is open or the name is not exported.
     Symbol FindSymbol(const char* name) const;

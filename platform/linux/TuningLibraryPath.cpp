@@ -2,6 +2,8 @@
 
 namespace tarvo::platform {
 
-std::filesystem::path TuningLibraryPath() { return "/usr/local/lib/libMTS.so"; }
+std::filesystem::path TuningLibraryPath() {
+    return "/usr/local/lib/libMTS.so";
+}
 
 } // namespace tarvo::platform

@@ -1,12 +1,11 @@
-#include "platform/DynamicLibrary.h"
 #include "tuning/TuningClient.h"
+#include "platform/DynamicLibrary.h"
 #include "tuning/TuningLibraryForTesting.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
-#include <optional>
 
 namespace fs = std::filesystem;
 using tarvo::platform::DynamicLibrary;
@@ -17,6 +16,16 @@ namespace {
 
 // The scripting side of a stand-in library. Opening the same file as the client shares its state.
 class MtsDouble {
+    // Defined first: the members below deduce their results from it.
+    template <typename Fn, typename... Args> auto Call(const char* name, Args... args) {
+        const auto fn = reinterpret_cast<Fn>(library_.FindSymbol(name));
+        if (fn == nullptr) {
+            ADD_FAILURE() << "missing " << name;
+            return decltype(fn(args...))();
+        }
+        return fn(args...);
+    }
+
 public:
     explicit MtsDouble(const fs::path& path) {
         EXPECT_TRUE(library_.Open(path)) << path;
@@ -39,14 +48,6 @@ public:
     int LastFilterChannel() { return Call<int (*)()>("MtsDouble_LastFilterChannel"); }
 
 private:
-    template <typename Fn, typename... Args> auto Call(const char* name, Args... args) {
-        const auto fn = reinterpret_cast<Fn>(library_.FindSymbol(name));
-        if (fn == nullptr) {
-            ADD_FAILURE() << "missing " << name;
-            return decltype(fn(args...))();
-        }
-        return fn(args...);
-    }
     DynamicLibrary library_;
 };
 
@@ -74,15 +75,17 @@ TEST_F(TuningClientTest, WithoutTheLibraryThereIsNoMasterAndItIsNotLookedForAgai
     for (int note : kHostileNotes)
         EXPECT_FALSE(first.ShouldFilterNote(note)) << note;
 
-    // The library installed while the plug-in is loaded is not seen by later instances.
+    // A library installed while the plug-in is loaded is not seen by later instances.
     fs::copy_file(TARVO_MTS_DOUBLE_PATH, path);
-    MtsDouble installed(path);
-    installed.SetMasterPresent(true);
-    std::optional<TuningClient> second(std::in_place);
-    EXPECT_FALSE(second->IsMasterPresent());
-    EXPECT_EQ(installed.ClientCount(), 0);
-    second.reset();
-    fs::remove_all(folder);
+    {
+        MtsDouble installed(path);
+        installed.SetMasterPresent(true);
+        TuningClient second;
+        EXPECT_FALSE(second.IsMasterPresent());
+        EXPECT_EQ(installed.ClientCount(), 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 TEST_F(TuningClientTest, EachInstanceRegistersOnceAndAllShareOneBinding) {

@@ -28,7 +28,9 @@ struct Master {
 
 Master gMaster;
 
-bool IsNote(int note) { return note >= 0 && note < kNumNotes; }
+bool IsNote(int note) {
+    return note >= 0 && note < kNumNotes;
+}
 
 void Reset() {
     gMaster.present = false;
@@ -49,9 +51,15 @@ struct ResetAtLoad {
 
 // ---- the library's interface -------------------------------------------------------------------
 
-MTS_DOUBLE_EXPORT void MTS_RegisterClient() { ++gMaster.clients; }
-MTS_DOUBLE_EXPORT void MTS_DeregisterClient() { --gMaster.clients; }
-MTS_DOUBLE_EXPORT bool MTS_HasMaster() { return gMaster.present; }
+MTS_DOUBLE_EXPORT void MTS_RegisterClient() {
+    ++gMaster.clients;
+}
+MTS_DOUBLE_EXPORT void MTS_DeregisterClient() {
+    --gMaster.clients;
+}
+MTS_DOUBLE_EXPORT bool MTS_HasMaster() {
+    return gMaster.present;
+}
 
 #if !defined(MTS_DOUBLE_WITHOUT_FILTER)
 MTS_DOUBLE_EXPORT bool MTS_ShouldFilterNote(char note, char channel) {
@@ -76,14 +84,22 @@ MTS_DOUBLE_EXPORT const double* MTS_GetMultiChannelTuningTable(char channel) {
     return gMaster.channelFrequencies[static_cast<unsigned char>(channel) % kNumChannels];
 }
 
-MTS_DOUBLE_EXPORT bool MTS_UseMultiChannelTuning(char) { return false; }
-MTS_DOUBLE_EXPORT const char* MTS_GetScaleName() { return "Test scale"; }
+MTS_DOUBLE_EXPORT bool MTS_UseMultiChannelTuning(char) {
+    return false;
+}
+MTS_DOUBLE_EXPORT const char* MTS_GetScaleName() {
+    return "Test scale";
+}
 
 // ---- scripting by the tests --------------------------------------------------------------------
 
 // No master, twelve-tone equal temperament, nothing filtered, all counts 0.
-MTS_DOUBLE_EXPORT void MtsDouble_Reset() { Reset(); }
-MTS_DOUBLE_EXPORT void MtsDouble_SetMasterPresent(bool present) { gMaster.present = present; }
+MTS_DOUBLE_EXPORT void MtsDouble_Reset() {
+    Reset();
+}
+MTS_DOUBLE_EXPORT void MtsDouble_SetMasterPresent(bool present) {
+    gMaster.present = present;
+}
 MTS_DOUBLE_EXPORT void MtsDouble_SetFrequency(int note, double hz) {
     if (IsNote(note))
         gMaster.frequencies[note] = hz;
@@ -92,10 +108,16 @@ MTS_DOUBLE_EXPORT void MtsDouble_SetFiltered(int note, bool filtered) {
     if (IsNote(note))
         gMaster.filtered[note] = filtered;
 }
-MTS_DOUBLE_EXPORT int MtsDouble_ClientCount() { return gMaster.clients; }
-MTS_DOUBLE_EXPORT int MtsDouble_TuningTableRequests() { return gMaster.tuningTableRequests; }
+MTS_DOUBLE_EXPORT int MtsDouble_ClientCount() {
+    return gMaster.clients;
+}
+MTS_DOUBLE_EXPORT int MtsDouble_TuningTableRequests() {
+    return gMaster.tuningTableRequests;
+}
 MTS_DOUBLE_EXPORT int MtsDouble_MultiChannelTableRequests() {
     return gMaster.multiChannelTableRequests;
 }
 // The channel byte of the last filter question, 0 .. 255.
-MTS_DOUBLE_EXPORT int MtsDouble_LastFilterChannel() { return gMaster.lastFilterChannel; }
+MTS_DOUBLE_EXPORT int MtsDouble_LastFilterChannel() {
+    return gMaster.lastFilterChannel;
+}
