@@ -119,6 +119,9 @@ public:
     const std::vector<std::pair<int, int>>& ChannelConfigurations() const { return configs_; }
 
 protected:
+    // Puts back the current program index after a failed load.
+    friend class CoreSnapshot;
+
     // Reads one value as state records do: clamped, unrounded; a shortage stores 0 clamped
     // and returns -1.
     int32_t ReadValue(const StateChunk& chunk, int32_t pos, int index);
