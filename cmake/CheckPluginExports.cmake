@@ -1,0 +1,75 @@
+# Checks what a plug-in library shows a host: the two entry points, exported undecorated, and on
+# Windows nothing imported but system DLLs (no compiler runtime beside the plug-in).
+#   cmake -DPLUGIN=<library> -DOBJDUMP=<objdump> [-DWINDOWS=ON] -P CheckPluginExports.cmake
+cmake_policy(VERSION 3.25)
+if(NOT PLUGIN OR NOT OBJDUMP)
+    message(FATAL_ERROR "usage: cmake -DPLUGIN=... -DOBJDUMP=... [-DWINDOWS=ON] -P ${CMAKE_SCRIPT_MODE_FILE}")
+endif()
+
+if(WINDOWS)
+    execute_process(COMMAND ${OBJDUMP} -p ${PLUGIN} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+else()
+    execute_process(COMMAND ${OBJDUMP} -T ${PLUGIN} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+endif()
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${PLUGIN}")
+endif()
+
+set(failures "")
+if(WINDOWS)
+    # The names follow "[Ordinal/Name Pointer] Table", one per line: "\t[   0] VSTPluginMain"
+    # (newer binutils put "+base[   1]  0000 " before the name), up to an empty line.
+    set(exports "")
+    string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+    if(at GREATER -1)
+        string(SUBSTRING "${dump}" ${at} -1 table)
+        string(REGEX REPLACE "\n[ \t]*\n.*" "" table "${table}")
+        string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${table}")
+        foreach(row IN LISTS rows)
+            string(REGEX REPLACE ".* ([^ ]+)$" "\\1" name "${row}")
+            list(APPEND exports "${name}")
+        endforeach()
+    endif()
+    string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+    # The Windows DLLs a clean installation has; anything else would have to ship beside us.
+    set(system_dlls advapi32 bcrypt comctl32 comdlg32 crypt32 dwmapi gdi32 gdiplus imm32 kernel32
+        msimg32 msvcrt ole32 oleaut32 shell32 shlwapi user32 uxtheme version winhttp wininet winmm
+        ws2_32)
+    foreach(line IN LISTS imports)
+        string(REGEX REPLACE "^DLL Name: *" "" dll "${line}")
+        string(STRIP "${dll}" dll)
+        string(TOLOWER "${dll}" lower)
+        string(REGEX REPLACE "\\.dll$" "" lower "${lower}")
+        if(NOT lower IN_LIST system_dlls AND NOT lower MATCHES "^api-ms-win-")
+            list(APPEND failures "imports ${dll}, which is not part of Windows")
+        endif()
+    endforeach()
+else()
+    # Dynamic symbol lines of defined functions: "<addr> g    DF .text  <size>  Base  <name>".
+    string(REGEX MATCHALL "[^\n]* g [^\n]*\\.text[^\n]*" rows "${dump}")
+    set(exports "")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE ".* ([^ ]+)$" "\\1" name "${row}")
+        list(APPEND exports "${name}")
+    endforeach()
+endif()
+
+foreach(entry VSTPluginMain main)
+    if(NOT entry IN_LIST exports)
+        list(APPEND failures "does not export \"${entry}\" undecorated")
+    endif()
+endforeach()
+if(NOT WINDOWS)
+    # Everything else stays hidden, so two plug-ins in one host never bind to each other's code.
+    set(extra ${exports})
+    list(REMOVE_ITEM extra VSTPluginMain main _init _fini)
+    if(extra)
+        list(APPEND failures "exports more than its entry points: ${extra}")
+    endif()
+endif()
+
+if(failures)
+    list(JOIN failures "\n  " text)
+    message(FATAL_ERROR "${PLUGIN}:\n  ${text}")
+endif()
+message(STATUS "${PLUGIN}: exports ${exports}")
