@@ -1,5 +1,6 @@
 #include "host/VstPlugin.h"
 
+#include "core/CoreSnapshot.h"
 #include "editor/Editor.h"
 
 #include <algorithm>
@@ -367,15 +368,6 @@ vst2::IntPtr VstPlugin::GetChunk(int32_t index, void* ptr) {
     return chunk.Size();
 }
 
-namespace {
-// Everything a failed chunk load could have touched, so a damaged chunk leaves no trace.
-struct CoreSnapshot {
-    std::vector<double> values;
-    std::vector<ProgramSlot> programs;
-    int current = 0;
-};
-} // namespace
-
 vst2::IntPtr VstPlugin::SetChunk(int32_t index, vst2::IntPtr size, const void* ptr) {
     if (!ptr || size < 0 || static_cast<uint64_t>(size) > StateChunk::kMaxBytes)
         return 0;
@@ -387,12 +379,9 @@ vst2::IntPtr VstPlugin::SetChunk(int32_t index, vst2::IntPtr size, const void* p
     if (size)
         std::memcpy(chunk.Data(), ptr, static_cast<size_t>(size));
 
+    // A damaged chunk must leave no trace: loads are all or nothing.
     CoreSnapshot before;
-    for (const auto& p : params_)
-        before.values.push_back(p->value);
-    for (const auto& slot : programs_)
-        before.programs.push_back(*slot);
-    before.current = currentProgram_;
+    before.Capture(*this);
 
     int32_t pos = 0;
     int32_t end;
@@ -428,13 +417,7 @@ vst2::IntPtr VstPlugin::SetChunk(int32_t index, vst2::IntPtr size, const void* p
     }
 
     if (failed) {
-        for (int i = 0; i < kNumParams; ++i)
-            params_[i]->value = before.values[i];
-        for (int i = 0; i < kNumPrograms; ++i)
-            *programs_[i] = std::move(before.programs[i]);
-        currentProgram_ = before.current;
-        NotifyAllParamsChanged();
-        RefreshEditorControls();
+        before.Restore(*this);
         return 0;
     }
     RefreshEditorControls();
