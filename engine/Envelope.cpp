@@ -12,7 +12,9 @@ void Envelope::Reset(double sampleRate) {
     }
 }
 
-double Envelope::RateFor(double p) const { return std::pow(10.0, 2.3 - 4.5 * p) * unit_; }
+double Envelope::RateFor(double p) const {
+    return std::pow(10.0, 2.3 - 4.5 * p) * unit_;
+}
 
 void Envelope::SetAttack(double p) {
     attack_ = p;

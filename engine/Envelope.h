@@ -72,7 +72,8 @@ private:
     double previous_ = 0.0;
     double target_ = 0.0;
     double rate_ = 0.0;
-    double unit_ = kLn10 / 1000.0; // ln(10) per sample; this placeholder holds until the first reset
+    double unit_ =
+        kLn10 / 1000.0; // ln(10) per sample; this placeholder holds until the first reset
     double attack_ = 0.0;
     double decay_ = 0.0;
     double sustain_ = 0.0;

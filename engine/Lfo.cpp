@@ -33,9 +33,13 @@ void Lfo::Reset() {
     held_ = 0.0;
 }
 
-void Lfo::SetWave(int wave) { wave_ = wave >= 0 && wave < kWaveCount ? wave : kSine; }
+void Lfo::SetWave(int wave) {
+    wave_ = wave >= 0 && wave < kWaveCount ? wave : kSine;
+}
 
-void Lfo::SetModSource(const double* source) { modSource_ = source ? source : &kZeroSource; }
+void Lfo::SetModSource(const double* source) {
+    modSource_ = source ? source : &kZeroSource;
+}
 
 void Lfo::SetFrequency(double x) {
     const double hz = x * x * 100.0 * (x * x);
@@ -68,9 +72,9 @@ void Lfo::NoteOn(double heldValue) {
 void Lfo::LfoSetPeriod(int64_t newPeriod) noexcept {
     // A position from a cycle of length 0 (0 Hz) carries no phase to keep.
     if (newPeriod > 0 && period_ > 0 && position_ < period_) {
-        position_ = static_cast<int64_t>(static_cast<double>(newPeriod) /
-                                         static_cast<double>(period_) *
-                                         static_cast<double>(position_));
+        position_ =
+            static_cast<int64_t>(static_cast<double>(newPeriod) / static_cast<double>(period_) *
+                                 static_cast<double>(position_));
     } else {
         position_ = 0;
     }
@@ -88,8 +92,7 @@ void Lfo::LfoTick() noexcept {
     if (position_ >= period_) {
         position_ = 0;
     }
-    const double b =
-        period_ < 2 ? 0.0 : 1.0 - static_cast<double>(2 * position_) * inverse_;
+    const double b = period_ < 2 ? 0.0 : 1.0 - static_cast<double>(2 * position_) * inverse_;
 
     double raw = 0.0;
     switch (wave_) {

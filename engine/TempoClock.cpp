@@ -28,8 +28,8 @@ void TempoClock::Reset(double sampleRate) {
     }
     rate_ = sampleRate;
     // Integer division of the truncated rate: 44 samples at 44100 Hz, 0 below 1000 Hz.
-    const double whole = std::trunc(sampleRate) < 2147483647.0 ? std::trunc(sampleRate)
-                                                                : 2147483647.0;
+    const double whole =
+        std::trunc(sampleRate) < 2147483647.0 ? std::trunc(sampleRate) : 2147483647.0;
     controlPeriod_ = static_cast<int>(whole) / 1000;
 }
 

@@ -19,8 +19,8 @@ public:
     static constexpr int kDivisions = 20;
     // Cycle lengths in quarter notes, from "8/1" down to "1/32".
     static constexpr double kBeats[kDivisions] = {
-        32.0, 24.0, 16.0, 12.0, 8.0,  6.0,   4.0,       3.0,  2.0,    1.5,
-        4.0 / 3.0, 1.0, 0.75, 2.0 / 3.0, 0.5, 0.375, 1.0 / 3.0, 0.25, 0.1875, 0.125};
+        32.0,      24.0, 16.0, 12.0,      8.0, 6.0,   4.0,       3.0,  2.0,    1.5,
+        4.0 / 3.0, 1.0,  0.75, 2.0 / 3.0, 0.5, 0.375, 1.0 / 3.0, 0.25, 0.1875, 0.125};
 
     // Takes the instrument's new sample rate for beat lengths and derives the control period
     // (one thousandth of the rate, truncated; 0 below 1000 Hz). Positions and counters run on.
