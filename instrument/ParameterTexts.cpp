@@ -8,14 +8,14 @@ namespace {
 constexpr const char* kOffOn[] = {"Off", "On"};
 constexpr const char* kOscWave[] = {"Sawtooth", "Pulse", "SawPulse", "Sine", "Triangle"};
 constexpr const char* kSyncMode[] = {"Off", "Soft", "Hard"};
-constexpr const char* kFilterMode[] = {"Off",      "Bypass", "Lowpass", "Highpass",
+constexpr const char* kFilterMode[] = {"Off",      "Bypass",  "Lowpass", "Highpass",
                                        "Bandpass", "Allpass", "Phaser"};
 constexpr const char* kLfoWave[] = {"Sine", "Square", "Saw Dn", "Saw Up", "S/H", "3-Step"};
 constexpr const char* kEnvTrigger[] = {"Multi", "Single"};
 
 constexpr const char* kModSourceShort[] = {
-    "Off",  "On",   "LFO1+", "LFO2+", "LFO3+", "Env1",  "Env2", "Env3",  "Velo", "Note+",
-    "PBnd+", "Wheel", "LFO1", "LFO2",  "LFO3",  "Note", "PBend", "C-AT", "P-AT"};
+    "Off",   "On",    "LFO1+", "LFO2+", "LFO3+", "Env1", "Env2",  "Env3", "Velo", "Note+",
+    "PBnd+", "Wheel", "LFO1",  "LFO2",  "LFO3",  "Note", "PBend", "C-AT", "P-AT"};
 
 // "Note  (positive)" has two blanks: that is the text users have always seen in the selector.
 constexpr const char* kModSourceLong[] = {"Off",
@@ -38,8 +38,8 @@ constexpr const char* kModSourceLong[] = {"Off",
                                           "Channel Aftertouch",
                                           "Poly Aftertouch"};
 
-constexpr const char* kSyncDivision[] = {"8/1",  "4/1.", "4/1",  "2/1.",  "2/1",  "1/1.", "1/1",
-                                         "1/2.", "1/2",  "1/4.", "1/2T",  "1/4",  "1/8.", "1/4T",
+constexpr const char* kSyncDivision[] = {"8/1",  "4/1.",  "4/1",  "2/1.", "2/1",   "1/1.", "1/1",
+                                         "1/2.", "1/2",   "1/4.", "1/2T", "1/4",   "1/8.", "1/4T",
                                          "1/8",  "1/16.", "1/8T", "1/16", "1/32.", "1/32"};
 
 static_assert(std::size(kModSourceShort) == kNumModSources);
@@ -60,10 +60,5 @@ constinit const TextList kEnvTriggerTexts = ListOf(kEnvTrigger);
 constinit const TextList kModSourceTexts = ListOf(kModSourceShort);
 constinit const TextList kModSourceNames = ListOf(kModSourceLong);
 constinit const TextList kSyncDivisionTexts = ListOf(kSyncDivision);
-
-// Dotted values are 1.5 times, triplets two thirds of the plain length.
-const double kSyncDivisionQuarters[kNumSyncDivisions] = {
-    32, 24, 16, 12, 8, 6, 4, 3, 2, 1.5, 4.0 / 3.0, 1, 0.75, 2.0 / 3.0, 0.5, 0.375, 1.0 / 3.0,
-    0.25, 0.1875, 0.125};
 
 } // namespace tarvo

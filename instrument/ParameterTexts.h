@@ -28,8 +28,7 @@ static constexpr int kNumModSources = 19;
 
 // Divisions an LFO can lock to while synchronised to the host tempo, slowest first.
 static constexpr int kNumSyncDivisions = 20;
+// Same order as the cycle lengths of the tempo clock (engine/TempoClock.h).
 extern const TextList kSyncDivisionTexts;
-// Length of each division in quarter notes, same order as the texts.
-extern const double kSyncDivisionQuarters[kNumSyncDivisions];
 
 } // namespace tarvo

@@ -40,9 +40,15 @@ constexpr ParameterRow Number(const char* name, double min, double max, double d
 
 // Modulation amounts in source units: pitch and cutoff amounts up to +-5 (about five octaves),
 // amplitude, pan and LFO amounts up to +-1.
-constexpr ParameterRow PitchAmount(const char* name) { return Number(name, -5, 5, 0, 0.01); }
-constexpr ParameterRow UnitAmount(const char* name) { return Number(name, -1, 1, 0, 0.01); }
-constexpr ParameterRow Level(const char* name, double def) { return Number(name, 0, 1, def, 0.01); }
+constexpr ParameterRow PitchAmount(const char* name) {
+    return Number(name, -5, 5, 0, 0.01);
+}
+constexpr ParameterRow UnitAmount(const char* name) {
+    return Number(name, -1, 1, 0, 0.01);
+}
+constexpr ParameterRow Level(const char* name, double def) {
+    return Number(name, 0, 1, def, 0.01);
+}
 constexpr ParameterRow Source(const char* name, int def) {
     return Choice(name, kModSourceTexts, def);
 }

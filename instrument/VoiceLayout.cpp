@@ -20,9 +20,9 @@ constinit const UnisonRow kUnisonTable[kNumVoiceSettings] = {
 };
 
 VoiceLayout LayoutForSetting(int voiceSetting, bool unisonOn) {
-    const int n = voiceSetting < 0 ? 0
-                                   : (voiceSetting >= kNumVoiceSettings ? kNumVoiceSettings - 1
-                                                                        : voiceSetting);
+    const int n = voiceSetting < 0
+                      ? 0
+                      : (voiceSetting >= kNumVoiceSettings ? kNumVoiceSettings - 1 : voiceSetting);
     VoiceLayout layout;
     if (unisonOn) {
         layout.unisonVoices = kUnisonTable[n].unisonVoices;

@@ -65,13 +65,23 @@ TEST_F(ParameterSet, IndexNamesPointAtTheirParameters) {
         int index;
         const char* name;
     } cases[] = {
-        {kVoices, "Voices"},          {kSoftClip, "SoftClip"},      {kOsc1Wave, "Wave 1"},
-        {kOsc1Fm2Source, "FM2Src 1"}, {kOsc2Sync, "Sync 2"},        {kOsc2Fm2Source, "FM2Src 2"},
-        {kOsc1ToFilter1, "Osc1 In1"}, {kFilter1Cutoff, "CutFrq 1"}, {kFilter1ToFilter2, "Flt1 In2"},
-        {kFilter2CutoffMod3Source, "CF3Src 2"}, {kFilter1Level, "Amp Flt1"},
-        {kFilter2PanModSource, "PanSrc 2"},     {kLfo1Frequency, "LFOFrq 1"},
-        {kLfo3ModSource, "LFOSrc 3"},           {kEnv1Attack, "Env 1 A"},
-        {kEnv3Release, "Env 3 R"},              {kUnison, "Unison"},
+        {kVoices, "Voices"},
+        {kSoftClip, "SoftClip"},
+        {kOsc1Wave, "Wave 1"},
+        {kOsc1Fm2Source, "FM2Src 1"},
+        {kOsc2Sync, "Sync 2"},
+        {kOsc2Fm2Source, "FM2Src 2"},
+        {kOsc1ToFilter1, "Osc1 In1"},
+        {kFilter1Cutoff, "CutFrq 1"},
+        {kFilter1ToFilter2, "Flt1 In2"},
+        {kFilter2CutoffMod3Source, "CF3Src 2"},
+        {kFilter1Level, "Amp Flt1"},
+        {kFilter2PanModSource, "PanSrc 2"},
+        {kLfo1Frequency, "LFOFrq 1"},
+        {kLfo3ModSource, "LFOSrc 3"},
+        {kEnv1Attack, "Env 1 A"},
+        {kEnv3Release, "Env 3 R"},
+        {kUnison, "Unison"},
         {kEnv3Trigger, "Env3 Trg"},
     };
     for (const auto& c : cases)
@@ -121,7 +131,7 @@ TEST_F(ParameterSet, ShapedParametersRoundTripThroughTheHostsNormalisedValue) {
         double plain;
         double normalized;
     } cases[] = {
-        {kPortamento, 0.3125, 0.5}, // 5 * 0.5^4
+        {kPortamento, 0.3125, 0.5},  // 5 * 0.5^4
         {kFilter1Cutoff, 0.5, 0.25}, // sqrt(0.25)
         {kFilter2Cutoff, 0.8, 0.64},
         {kLfo2Frequency, 6.25, 0.5}, // 100 * 0.5^4

@@ -13,12 +13,26 @@ TEST(VoiceLayout, SettingsMapToUnisonPolyphonyAndGain) {
         int unisonVoices;
         int polyphony;
     } cases[] = {
-        {0, false, 1, 1},  {7, false, 1, 8},  {15, false, 1, 16}, {16, false, 1, 18},
-        {23, false, 1, 32}, {24, false, 1, 36}, {31, false, 1, 64},
+        {0, false, 1, 1},
+        {7, false, 1, 8},
+        {15, false, 1, 16},
+        {16, false, 1, 18},
+        {23, false, 1, 32},
+        {24, false, 1, 36},
+        {31, false, 1, 64},
         // Unison rows at each change of width.
-        {0, true, 2, 1},  {6, true, 2, 32}, {7, true, 3, 1},  {12, true, 3, 21}, {13, true, 4, 1},
-        {17, true, 4, 16}, {18, true, 5, 1}, {22, true, 5, 12}, {23, true, 6, 1}, {27, true, 6, 10},
-        {28, true, 8, 1},  {31, true, 8, 8},
+        {0, true, 2, 1},
+        {6, true, 2, 32},
+        {7, true, 3, 1},
+        {12, true, 3, 21},
+        {13, true, 4, 1},
+        {17, true, 4, 16},
+        {18, true, 5, 1},
+        {22, true, 5, 12},
+        {23, true, 6, 1},
+        {27, true, 6, 10},
+        {28, true, 8, 1},
+        {31, true, 8, 8},
     };
     for (const auto& c : cases) {
         const VoiceLayout layout = LayoutForSetting(c.setting, c.unison);
