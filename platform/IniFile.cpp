@@ -17,6 +17,17 @@ std::string_view Trim(std::string_view s) {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Blanks around it dropped, cut at a zero byte (text after it would be invisible to any C caller)
+// and one pair of enclosing quotes removed.
+std::string ValueAsRead(std::string_view raw) {
+    std::string_view value = Trim(raw);
+    value = Trim(value.substr(0, value.find('\0')));
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == '"' || value.front() == '\''))
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
 bool HasLineBreakOrZero(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -63,16 +74,10 @@ void IniFile::Parse(std::string_view text) {
                                                              : close - 1)));
         } else if (const size_t eq = body.find('='); eq != std::string_view::npos) {
             const std::string_view key = Trim(body.substr(0, eq));
-            std::string_view value = Trim(body.substr(eq + 1));
-            // Text after a zero byte would be invisible to any C caller; drop it here already.
-            value = value.substr(0, value.find('\0'));
-            if (value.size() >= 2 && value.front() == value.back() &&
-                (value.front() == '"' || value.front() == '\''))
-                value = value.substr(1, value.size() - 2);
             if (!key.empty()) {
                 line.kind = Kind::kKey;
                 line.name = std::string(key);
-                line.value = std::string(value);
+                line.value = ValueAsRead(body.substr(eq + 1));
             }
         }
         lines_.push_back(std::move(line));
@@ -118,29 +123,44 @@ bool IniFile::Find(std::string_view section, std::string_view key, std::string& 
     return false;
 }
 
-bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::StorableSection(std::string_view section) {
     section = Trim(section);
+    return !section.empty() && !HasLineBreakOrZero(section) &&
+           section.find(']') == std::string_view::npos;
+}
+
+bool IniFile::StorableEntry(std::string_view key, std::string_view value) {
     key = Trim(key);
-    value = Trim(value);
-    if (section.empty() || key.empty() || HasLineBreakOrZero(section) ||
-        HasLineBreakOrZero(key) || HasLineBreakOrZero(value) ||
-        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
-        key.front() == '[' || key.front() == ';' || key.front() == '#')
+    return !key.empty() && !HasLineBreakOrZero(key) && !HasLineBreakOrZero(value) &&
+           key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';' &&
+           key.front() != '#';
+}
+
+IniFile::Line IniFile::KeyLine(std::string_view key, std::string_view value) {
+    Line line;
+    line.kind = Kind::kKey;
+    line.name = std::string(Trim(key));
+    line.text = line.name + "=" + std::string(Trim(value));
+    line.value = ValueAsRead(value);
+    return line;
+}
+
+IniFile::Line IniFile::SectionLine(std::string_view section) {
+    Line line;
+    line.kind = Kind::kSection;
+    line.name = std::string(Trim(section));
+    line.text = "[" + line.name + "]";
+    return line;
+}
+
+bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!StorableSection(section) || !StorableEntry(key, value))
         return false;
+    Line entry = KeyLine(key, value);
 
-    Line entry;
-    entry.kind = Kind::kKey;
-    entry.name = std::string(key);
-    entry.value = std::string(value);
-
-    size_t header = FindSection(section);
+    const size_t header = FindSection(section);
     if (header == lines_.size()) {
-        Line head;
-        head.kind = Kind::kSection;
-        head.name = std::string(section);
-        head.text = "[" + head.name + "]";
-        lines_.push_back(std::move(head));
-        entry.text = entry.name + "=" + entry.value;
+        lines_.push_back(SectionLine(section));
         lines_.push_back(std::move(entry));
         return true;
     }
@@ -149,17 +169,36 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     size_t insertAt = header + 1;
     for (size_t i = header + 1; i < end; ++i) {
         Line& line = lines_[i];
-        if (line.kind == Kind::kKey && SameName(line.name, key)) {
+        if (line.kind == Kind::kKey && SameName(line.name, entry.name)) {
             // The key keeps the spelling it had in the file.
-            line.value = entry.value;
-            line.text = line.name + "=" + line.value;
+            line = KeyLine(line.name, value);
             return true;
         }
         if (!Trim(line.text).empty())
             insertAt = i + 1;
     }
-    entry.text = entry.name + "=" + entry.value;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(entry));
+    return true;
+}
+
+bool IniFile::ReplaceSection(std::string_view section,
+                             const std::vector<std::pair<std::string, std::string>>& entries) {
+    if (!StorableSection(section))
+        return false;
+    for (const auto& [key, value] : entries) {
+        if (!StorableEntry(key, value))
+            return false;
+    }
+    ClearSection(section);
+    size_t at = FindSection(section);
+    if (at == lines_.size()) {
+        if (entries.empty())
+            return true;
+        lines_.push_back(SectionLine(section));
+    }
+    ++at;
+    for (const auto& [key, value] : entries)
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at++), KeyLine(key, value));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarvo::platform {
@@ -33,6 +34,11 @@ public:
     bool Set(std::string_view section, std::string_view key, std::string_view value);
     // Removes every line inside each section of that name; the section headers stay.
     void ClearSection(std::string_view section);
+    // ClearSection, then the entries in order inside the first section of that name (added at the
+    // end when missing and there are entries). False, with nothing changed, when any name or
+    // value is refused as by Set.
+    bool ReplaceSection(std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& entries);
 
     static bool SameName(std::string_view a, std::string_view b);
 
@@ -44,6 +50,11 @@ private:
         std::string name;  // section or key name, trimmed
         std::string value; // key value, trimmed and unquoted
     };
+
+    static bool StorableSection(std::string_view section);
+    static bool StorableEntry(std::string_view key, std::string_view value);
+    static Line KeyLine(std::string_view key, std::string_view value);
+    static Line SectionLine(std::string_view section);
 
     // Index of the first header of that section, or lines_.size().
     size_t FindSection(std::string_view section) const;

@@ -8,8 +8,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tarvo::platform {
+
+using ProfileEntries = std::vector<std::pair<std::string, std::string>>; // key, value
 
 class Profile {
 public:
@@ -24,8 +28,9 @@ public:
     // Creates the file, section and key as needed. False when nothing could be written.
     virtual bool WriteString(std::string_view section, std::string_view key,
                              std::string_view value) = 0;
-    // Removes every key of the section.
-    virtual bool ClearSection(std::string_view section) = 0;
+    // Replaces every key of the section by the entries, in their order, in one write.
+    virtual bool ReplaceSection(std::string_view section, const ProfileEntries& entries) = 0;
+    bool ClearSection(std::string_view section) { return ReplaceSection(section, {}); }
 };
 
 // The profile kept in the file at `path` (UTF-8). Never null; a missing file reads as empty.

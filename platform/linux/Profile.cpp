@@ -41,12 +41,9 @@ public:
         return Load(ini) && ini.Set(section, key, value) && Store(ini);
     }
 
-    bool ClearSection(std::string_view section) override {
+    bool ReplaceSection(std::string_view section, const ProfileEntries& entries) override {
         IniFile ini;
-        if (!Load(ini))
-            return false;
-        ini.ClearSection(section);
-        return Store(ini);
+        return Load(ini) && ini.ReplaceSection(section, entries) && Store(ini);
     }
 
 private:

@@ -51,13 +51,24 @@ public:
                                           WidenUtf8(value).c_str(), path_.c_str()) != 0;
     }
 
-    bool ClearSection(std::string_view section) override {
-        if (path_.empty())
+    bool ReplaceSection(std::string_view section, const ProfileEntries& entries) override {
+        if (path_.empty() || !FitsOnOneLine(section))
             return false;
-        // An empty key list (two terminating zeros) replaces whatever the section held.
-        static const wchar_t kNoKeys[2] = {L'\0', L'\0'};
-        return WritePrivateProfileSectionW(WidenUtf8(section).c_str(), kNoKeys, path_.c_str()) !=
-               0;
+        // "key=value" texts, each ending in a zero, and one more zero after the last; an empty
+        // list (two zeros) empties the section.
+        std::wstring list;
+        for (const auto& [key, value] : entries) {
+            if (key.empty() || key.find('=') != std::string::npos || !FitsOnOneLine(key) ||
+                !FitsOnOneLine(value))
+                return false;
+            list += WidenUtf8(key) + L"=" + WidenUtf8(value);
+            list += L'\0';
+        }
+        if (list.empty())
+            list += L'\0';
+        list += L'\0';
+        return WritePrivateProfileSectionW(WidenUtf8(section).c_str(), list.c_str(),
+                                           path_.c_str()) != 0;
     }
 
 private:
