@@ -54,14 +54,14 @@ void IniFile::Parse(std::string_view text) {
         const bool broken = end != std::string_view::npos;
         std::string_view raw = text.substr(0, broken ? end : text.size());
         text.remove_prefix(broken ? end + 1 : text.size());
+        Line line;
         if (!raw.empty() && raw.back() == '\r') {
             raw.remove_suffix(1);
-            if (first)
-                crlf_ = true;
+            line.crlf = true;
         }
+        if (first)
+            crlf_ = line.crlf;
         first = false;
-
-        Line line;
         line.text = std::string(raw);
         const std::string_view body = Trim(raw);
         if (body.empty() || body.front() == ';' || body.front() == '#') {
@@ -85,11 +85,10 @@ void IniFile::Parse(std::string_view text) {
 }
 
 std::string IniFile::Text() const {
-    const char* lineBreak = crlf_ ? "\r\n" : "\n";
     std::string out;
     for (const Line& line : lines_) {
         out += line.text;
-        out += lineBreak;
+        out += line.crlf ? "\r\n" : "\n";
     }
     return out;
 }
@@ -136,8 +135,9 @@ bool IniFile::StorableEntry(std::string_view key, std::string_view value) {
            key.front() != '#';
 }
 
-IniFile::Line IniFile::KeyLine(std::string_view key, std::string_view value) {
+IniFile::Line IniFile::KeyLine(std::string_view key, std::string_view value) const {
     Line line;
+    line.crlf = crlf_;
     line.kind = Kind::kKey;
     line.name = std::string(Trim(key));
     line.text = line.name + "=" + std::string(Trim(value));
@@ -145,8 +145,9 @@ IniFile::Line IniFile::KeyLine(std::string_view key, std::string_view value) {
     return line;
 }
 
-IniFile::Line IniFile::SectionLine(std::string_view section) {
+IniFile::Line IniFile::SectionLine(std::string_view section) const {
     Line line;
+    line.crlf = crlf_;
     line.kind = Kind::kSection;
     line.name = std::string(Trim(section));
     line.text = "[" + line.name + "]";
@@ -170,8 +171,10 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     for (size_t i = header + 1; i < end; ++i) {
         Line& line = lines_[i];
         if (line.kind == Kind::kKey && SameName(line.name, entry.name)) {
-            // The key keeps the spelling it had in the file.
+            // The key keeps the spelling and the line break it had in the file.
+            const bool crlf = line.crlf;
             line = KeyLine(line.name, value);
+            line.crlf = crlf;
             return true;
         }
         if (!Trim(line.text).empty())

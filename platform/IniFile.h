@@ -46,6 +46,7 @@ private:
     enum class Kind { kOther, kSection, kKey };
     struct Line {
         std::string text; // as read, without the line break
+        bool crlf = false; // the line ended in CR LF
         Kind kind = Kind::kOther;
         std::string name;  // section or key name, trimmed
         std::string value; // key value, trimmed and unquoted
@@ -53,8 +54,8 @@ private:
 
     static bool StorableSection(std::string_view section);
     static bool StorableEntry(std::string_view key, std::string_view value);
-    static Line KeyLine(std::string_view key, std::string_view value);
-    static Line SectionLine(std::string_view section);
+    Line KeyLine(std::string_view key, std::string_view value) const;
+    Line SectionLine(std::string_view section) const;
 
     // Index of the first header of that section, or lines_.size().
     size_t FindSection(std::string_view section) const;
@@ -62,7 +63,7 @@ private:
     size_t SectionEnd(size_t header) const;
 
     std::vector<Line> lines_;
-    bool crlf_ = false; // written back with the line breaks it was read with
+    bool crlf_ = false; // lines we add follow the file's first line break
 };
 
 } // namespace tarvo::platform
