@@ -117,11 +117,15 @@ TEST_F(PluginTest, NullPointersAndBadIndicesAreHarmless) {
         EXPECT_EQ(plugin->GetParameter(index), 0.0f);
         plugin->SetParameter(index, 0.5f);
     }
-    for (IntPtr program : {IntPtr(-1), IntPtr(64), IntPtr(1) << 40}) {
+    // Wider than 32 bits where pointers are 64 bits wide; on 32-bit builds the largest power of
+    // two that still fits.
+    const IntPtr huge =
+        sizeof(IntPtr) > 4 ? static_cast<IntPtr>(int64_t{1} << 40) : static_cast<IntPtr>(1) << 30;
+    for (IntPtr program : {IntPtr(-1), IntPtr(64), huge}) {
         plugin->Dispatch(effSetProgram, 0, program);
         EXPECT_EQ(plugin->Dispatch(effGetProgram), 0);
     }
     EXPECT_EQ(plugin->Dispatch(effSetBlockSize, 0, -5), 0);
-    EXPECT_EQ(plugin->Dispatch(effSetBlockSize, 0, IntPtr(1) << 40), 0);
+    EXPECT_EQ(plugin->Dispatch(effSetBlockSize, 0, huge), 0);
     EXPECT_EQ(plugin->Dispatch(effSetChunk, 0, -1, plugin->Effect()), 0);
 }
