@@ -1,38 +1,15 @@
 #include "engine/FilterTables.h"
 
 #include "engine/NoteFrequencyTable.h"
-
-#include <cmath>
-#include <mutex>
-#include <utility>
+#include "engine/RateTableCache.h"
 
 namespace tarvo {
 
-namespace {
-
-double UsableRate(double sampleRate) {
-    return std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
-}
-
-// Rates in use and their tables. Entries only point at the sets; the filters own them, so a set
-// goes away with the last filter running at its rate.
-struct TableCache {
-    std::mutex lock;
-    std::vector<std::pair<double, std::weak_ptr<const FilterTables>>> sets;
-};
-
-TableCache& Cache() {
-    static TableCache cache;
-    return cache;
-}
-
-} // namespace
-
-double FilterTables::Omega(int32_t index, double sampleRate) {
+double FilterTables::Omega(PitchIndex index, double sampleRate) {
     return FrequencyForPitchIndex(index) * 6.283185307179586 / sampleRate;
 }
 
-double FilterTables::ResoScale(int32_t index) {
+double FilterTables::ResoScale(PitchIndex index) {
     const double f = FrequencyForPitchIndex(index);
     if (f < 500.0) {
         return 4.1;
@@ -44,8 +21,8 @@ double FilterTables::ResoScale(int32_t index) {
 }
 
 FilterTables::FilterTables(double sampleRate)
-    : sampleRate_(UsableRate(sampleRate)), entries_(kEntries) {
-    for (int32_t i = 0; i < kEntries; ++i) {
+    : sampleRate_(RateTableCache<FilterTables>::UsableRate(sampleRate)), entries_(kEntries) {
+    for (PitchIndex i = 0; i < kEntries; ++i) {
         const double t = Omega(i, sampleRate_);
         Entry& e = entries_[static_cast<size_t>(i)];
         e.r = (t - 2.0) / (t + 2.0);
@@ -61,21 +38,7 @@ FilterTables::FilterTables(double sampleRate)
 }
 
 std::shared_ptr<const FilterTables> FilterTables::ForRate(double sampleRate) {
-    const double rate = UsableRate(sampleRate);
-    TableCache& cache = Cache();
-    std::lock_guard<std::mutex> hold(cache.lock);
-    for (auto& [setRate, weak] : cache.sets) {
-        if (setRate == rate) {
-            if (auto set = weak.lock()) {
-                return set;
-            }
-        }
-    }
-    // Forget sets nobody uses any more, then build this rate's.
-    std::erase_if(cache.sets, [](const auto& entry) { return entry.second.expired(); });
-    auto set = std::make_shared<const FilterTables>(rate);
-    cache.sets.emplace_back(rate, set);
-    return set;
+    return RateTableCache<FilterTables>::Get(sampleRate);
 }
 
 } // namespace tarvo

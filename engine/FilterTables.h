@@ -4,9 +4,11 @@
 // follows from T = 2 pi f / rate. The divisions are done here, once per rate, instead of in the
 // audio path whenever a modulated cutoff crosses to another index; one entry is one cache line.
 //
-// One set exists per sample rate in use and is shared by every filter running at that rate, so
-// instances at different rates never disturb each other. Sets are built and released only from
-// `ForRate` and the last owner's release, outside the audio path.
+// One set exists per sample rate in use and is shared by every filter running at that rate (see
+// RateTableCache), so instances at different rates never disturb each other. Sets are built and
+// released only from `ForRate` and the last owner's release, outside the audio path.
+
+#include "engine/NoteFrequencyTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +18,7 @@ namespace tarvo {
 
 class FilterTables {
 public:
-    static constexpr int kEntries = 17281; // PitchIndex 0..17280
+    static constexpr int kEntries = kMaxPitchIndex + 1;
 
     // Everything one cutoff index gives the filter modes, derived from T = omega[i] and the
     // resonance scale K: pole r = (T - 2)/(T + 2), low-pass gain G = T/(T + 2), high-pass gain
@@ -43,14 +45,14 @@ public:
     double SampleRate() const { return sampleRate_; }
 
     // Cutoff indices outside 0..17280 read the nearest end.
-    const Entry& At(int32_t index) const {
-        const int32_t j = index < 0 ? 0 : (index >= kEntries ? kEntries - 1 : index);
+    const Entry& At(PitchIndex index) const {
+        const PitchIndex j = index < 0 ? 0 : (index >= kEntries ? kEntries - 1 : index);
         return entries_[static_cast<size_t>(j)];
     }
 
     // The normalised angular frequency and resonance scale the entries derive from.
-    static double Omega(int32_t index, double sampleRate);
-    static double ResoScale(int32_t index);
+    static double Omega(PitchIndex index, double sampleRate);
+    static double ResoScale(PitchIndex index);
 
 private:
     double sampleRate_;
