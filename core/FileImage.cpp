@@ -12,9 +12,9 @@ bool FileImageReader::ReadInt32(size_t offset, int32_t& out) const {
     if (!Has(offset, 4))
         return false;
     const uint8_t* p = data_ + offset;
-    out = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 24 |
-                               static_cast<uint32_t>(p[1]) << 16 |
-                               static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]));
+    out =
+        static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+                             static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]));
     return true;
 }
 

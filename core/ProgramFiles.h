@@ -13,7 +13,7 @@ class PluginCore;
 namespace programfile {
 // Offsets and sizes of the big-endian headers.
 static constexpr size_t kNameOffset = 28;
-static constexpr size_t kNameBytes = 28; // 27 characters and a terminating zero
+static constexpr size_t kNameBytes = 28;       // 27 characters and a terminating zero
 static constexpr size_t kParamListOffset = 56; // "FxCk": one float per parameter from here
 static constexpr size_t kChunkSizeOffset = 56; // "FPCh"
 static constexpr size_t kHeaderBytes = 60;     // "FPCh": the chunk starts here

@@ -69,9 +69,8 @@ void IniFile::Parse(std::string_view text) {
         } else if (body.front() == '[') {
             const size_t close = body.find(']');
             line.kind = Kind::kSection;
-            line.name = std::string(Trim(body.substr(1, close == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : close - 1)));
+            line.name = std::string(Trim(body.substr(
+                1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
         } else if (const size_t eq = body.find('='); eq != std::string_view::npos) {
             const std::string_view key = Trim(body.substr(0, eq));
             if (!key.empty()) {

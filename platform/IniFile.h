@@ -45,7 +45,7 @@ public:
 private:
     enum class Kind { kOther, kSection, kKey };
     struct Line {
-        std::string text; // as read, without the line break
+        std::string text;  // as read, without the line break
         bool crlf = false; // the line ended in CR LF
         Kind kind = Kind::kOther;
         std::string name;  // section or key name, trimmed

@@ -33,10 +33,10 @@ public:
         const std::wstring wideKey = WidenUtf8(key);
         const std::wstring wideDefault = WidenUtf8(defaultValue);
         const DWORD length =
-            path_.empty() ? 0
-                          : GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(),
-                                                     wideDefault.c_str(), buffer.data(), size,
-                                                     path_.c_str());
+            path_.empty()
+                ? 0
+                : GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(),
+                                           wideDefault.c_str(), buffer.data(), size, path_.c_str());
         if (path_.empty())
             return NarrowToUtf8(std::wstring_view(wideDefault).substr(0, size - 1));
         return NarrowToUtf8(std::wstring_view(buffer.data(), std::min<DWORD>(length, size - 1)));

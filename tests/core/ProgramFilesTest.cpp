@@ -265,8 +265,7 @@ TEST_F(ProgramFiles, HeaderChecksRefuseForeignFilesAndLeaveEverythingAlone) {
         PutBigEndian(bytes, c.offset, c.value);
         const std::string path = Path("patched");
         WriteBytes(path, bytes);
-        EXPECT_FALSE(c.isBank ? target.LoadBankFile(path) : target.LoadProgramFile(path))
-            << c.what;
+        EXPECT_FALSE(c.isBank ? target.LoadBankFile(path) : target.LoadProgramFile(path)) << c.what;
         EXPECT_TRUE(Capture(target) == before) << c.what;
     }
     EXPECT_FALSE(target.LoadProgramFile(""));
@@ -352,8 +351,9 @@ TEST_F(ProgramFiles, ParameterListProgramAppliesNormalisedFloats) {
 }
 
 TEST_F(ProgramFiles, ParameterListBankLoadsEveryProgramAndTheCurrentOne) {
-    WriteBytes(Path("list.fxb"),
-               ParamBank(2, 1, {ParamRecord("Low", kParams, 0.0f), ParamRecord("High", kParams, 1.0f)}));
+    WriteBytes(
+        Path("list.fxb"),
+        ParamBank(2, 1, {ParamRecord("Low", kParams, 0.0f), ParamRecord("High", kParams, 1.0f)}));
     ASSERT_TRUE(target.LoadBankFile(Path("list.fxb")));
     EXPECT_EQ(target.CurrentProgram(), 1);
     EXPECT_EQ(target.ProgramName(0), "Low");

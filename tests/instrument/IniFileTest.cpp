@@ -1,5 +1,5 @@
-#include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "tests/support/TempFolder.h"
 
@@ -122,8 +122,8 @@ TEST(IniFile, HostileTextNeverBreaksLookupOrRewriting) {
     const std::string texts[] = {
         noise,
         "[A]\nk=" + std::string(300000, 'v') + "\n",          // one very long line
-        std::string(100000, '\n') + "[A]\nk=v",              // many empty lines
-        std::string(50000, '[') + "\nk=v\n",                 // a runaway section header
+        std::string(100000, '\n') + "[A]\nk=v",               // many empty lines
+        std::string(50000, '[') + "\nk=v\n",                  // a runaway section header
         std::string("[A]\nk=va\0lue\n", 13) + "[B\0]\nj=1\n", // zero bytes
         "[A]\n" + std::string(100000, '=') + "\nk=v\n",
     };
