@@ -18,6 +18,13 @@ double InverseOfSpan(int64_t period) {
     return period > 1 ? 1.0 / static_cast<double>(period - 1) : 0.0;
 }
 
+// Clock samples times twice the control period. Lengths beyond 2^53 (only from absurd host
+// rates or tempos) saturate, which keeps the product in range and the ramp arithmetic exact.
+int64_t ScaledSamples(int64_t samples, int64_t scale) {
+    constexpr int64_t kLimit = int64_t{1} << 53;
+    return scale > 0 && samples > kLimit / scale ? kLimit : samples * scale;
+}
+
 } // namespace
 
 double Lfo::NextRandom() noexcept {
@@ -85,8 +92,8 @@ void Lfo::LfoSetPeriod(int64_t newPeriod) noexcept {
 void Lfo::LfoTick() noexcept {
     if (synced_) {
         const int64_t scale = clock_ ? static_cast<int64_t>(clock_->ControlPeriod()) * 2 : 0;
-        position_ = clock_ ? clock_->Counter(division_) * scale : 0;
-        period_ = clock_ ? clock_->Period(division_) * scale : 0;
+        position_ = clock_ ? ScaledSamples(clock_->Counter(division_), scale) : 0;
+        period_ = clock_ ? ScaledSamples(clock_->Period(division_), scale) : 0;
         inverse_ = InverseOfSpan(period_);
     }
     if (position_ >= period_) {

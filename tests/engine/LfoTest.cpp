@@ -250,3 +250,29 @@ TEST(Lfo, UnknownWaveAndDivisionFallBackToValidOnes) {
     const int period = static_cast<int>(lfo.Period());
     EXPECT_EQ(Ticks(lfo, period), Ticks(lfo, period)); // a sine again
 }
+
+TEST(Lfo, AbsurdHostRateAndTempoKeepTheSyncedRampFinite) {
+    for (double rate : {1e12, 1e300}) {
+        for (double tempo : {0.001, 1e12, HUGE_VAL, -1.0}) {
+            TempoClock clock;
+            clock.Reset(rate);
+            Lfo lfo;
+            lfo.Attach(&clock);
+            lfo.SetWave(Lfo::kSawUp);
+            lfo.SetFrequency(0.0); // division 0: the longest cycle
+            lfo.SetSync(1);
+            TimeInfo t;
+            t.tempo = tempo;
+            t.playing = true;
+            t.quarterPosition = 3.0;
+            t.samplePosition = 1.0;
+            clock.ClockBlockStart(t);
+            for (int i = 0; i < 100; ++i) {
+                clock.ClockSample();
+                lfo.LfoTick();
+                ASSERT_TRUE(std::isfinite(lfo.Value())) << rate << " " << tempo;
+                ASSERT_LE(std::fabs(lfo.Value()), 1.0);
+            }
+        }
+    }
+}
