@@ -12,7 +12,7 @@ void Envelope::Reset(double sampleRate) {
     }
 }
 
-double Envelope::RateFor(double p) const {
+double Envelope::RateFor(double p) const noexcept {
     return std::pow(10.0, 2.3 - 4.5 * p) * unit_;
 }
 
@@ -44,7 +44,7 @@ void Envelope::SetRelease(double p) {
     }
 }
 
-void Envelope::EnvelopeTrigger() {
+void Envelope::EnvelopeTrigger() noexcept {
     if (!singleTrigger_ || stage_ == kIdle || stage_ == kRelease) {
         stage_ = kAttack;
         target_ = kAttackTarget;
@@ -52,7 +52,7 @@ void Envelope::EnvelopeTrigger() {
     }
 }
 
-void Envelope::EnvelopeRelease() {
+void Envelope::EnvelopeRelease() noexcept {
     stage_ = kRelease;
     target_ = kReleaseTarget;
     rate_ = RateFor(release_);

@@ -27,9 +27,9 @@ public:
     void SetSingleTrigger(bool on) { singleTrigger_ = on; }
 
     // Note-on: restart the attack from the current level (no reset to 0).
-    void EnvelopeTrigger();
+    void EnvelopeTrigger() noexcept;
     // Note-off, pedal release or all-notes-off; also sends an idle envelope through release.
-    void EnvelopeRelease();
+    void EnvelopeRelease() noexcept;
 
     // Once per sample while the voice is active.
     void EnvelopeTick() noexcept {
@@ -53,7 +53,7 @@ public:
 
     // Fraction of the remaining distance covered per sample for a time parameter p in 0..1:
     // 10^(2.3 - 4.5 p) per second, so an attack from 0 to 1 takes 5 ms at p = 0 and 158 s at 1.
-    double RateFor(double p) const;
+    double RateFor(double p) const noexcept;
 
     double Value() const { return value_; }
     // Modulation inputs hold this address; it stays valid for the envelope's lifetime.

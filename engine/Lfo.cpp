@@ -69,7 +69,7 @@ void Lfo::SetSync(double value) {
     }
 }
 
-void Lfo::NoteOn(double heldValue) {
+void Lfo::NoteOn(double heldValue) noexcept {
     held_ = heldValue;
     if (retrigger_) {
         position_ = 0;

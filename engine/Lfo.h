@@ -40,7 +40,7 @@ public:
 
     // Note-on: take the sample-and-hold value drawn by the voice and, when retriggering, restart
     // the cycle (the next tick outputs the end of the ramp, then the cycle starts at -1).
-    void NoteOn(double heldValue);
+    void NoteOn(double heldValue) noexcept;
 
     // Once per control tick.
     void LfoTick() noexcept;

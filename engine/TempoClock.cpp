@@ -11,7 +11,7 @@ namespace {
 // never reaches its next reload.
 constexpr double kMaxCycleSamples = 4.0e18;
 
-int64_t RoundedCycleLength(double periodExact) {
+int64_t RoundedCycleLength(double periodExact) noexcept {
     const double rounded = std::floor(periodExact + 0.5);
     if (!(rounded > 0.0)) {
         return 0; // also NaN
@@ -33,7 +33,7 @@ void TempoClock::Reset(double sampleRate) {
     controlPeriod_ = static_cast<int>(whole) / 1000;
 }
 
-void TempoClock::ClockBlockStart(const TimeInfo& time) {
+void TempoClock::ClockBlockStart(const TimeInfo& time) noexcept {
     double tempo = std::round(time.tempo * 1000.0) * 0.001;
     if (!(tempo > 0.0) || !std::isfinite(tempo)) {
         tempo = 120.0;
@@ -90,14 +90,14 @@ void TempoClock::ReloadDue() noexcept {
     FindEarliestReload();
 }
 
-void TempoClock::RestartAllCycles() {
+void TempoClock::RestartAllCycles() noexcept {
     for (int k = 0; k < kDivisions; ++k) {
         reloadValue_[k] = period_[k];
         reloadSample_[k] = samples_;
     }
 }
 
-void TempoClock::FindEarliestReload() {
+void TempoClock::FindEarliestReload() noexcept {
     // A NaN reload point (from a NaN host position) never compares true, as in a per-division
     // check, so it is left out of the minimum.
     double earliest = std::numeric_limits<double>::infinity();

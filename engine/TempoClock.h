@@ -29,7 +29,7 @@ public:
 
     // Once per block before any sample: tempo, cycle lengths, transport position and the
     // restart of every cycle when the transport jumps back or starts playing.
-    void ClockBlockStart(const TimeInfo& time);
+    void ClockBlockStart(const TimeInfo& time) noexcept;
 
     // Once per sample. Counters are derived on demand from the samples elapsed since each one
     // was last reloaded, so the per-sample work is one step and one comparison; only a sample
@@ -58,8 +58,8 @@ public:
 
 private:
     void ReloadDue() noexcept;
-    void RestartAllCycles();
-    void FindEarliestReload();
+    void RestartAllCycles() noexcept;
+    void FindEarliestReload() noexcept;
 
     double periodExact_[kDivisions] = {};
     double nextReload_[kDivisions] = {};
