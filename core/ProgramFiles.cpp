@@ -17,8 +17,9 @@ namespace {
 // Bytes of one "FxCk" record: 56-byte header and one float per parameter.
 constexpr size_t kParamRecordBytes =
     programfile::kParamListOffset + 4 * static_cast<size_t>(PluginCore::kNumParams);
-// Larger files cannot hold a chunk the core accepts.
-constexpr size_t kMaxFileBytes = StateChunk::kMaxBytes + bankfile::kHeaderBytes;
+// A full bank is about 60 KB; anything near this size is not one of ours, and reading it whole
+// could exhaust a 32-bit host's address space.
+constexpr size_t kMaxFileBytes = 16u << 20;
 
 std::string HeaderName(const FileImageReader& image, size_t offset) {
     if (!image.Has(offset, programfile::kNameBytes))
@@ -71,12 +72,12 @@ bool ReadBankChunk(PluginCore& core, const FileImageReader& image) {
     return true;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+bool ReadImage(const std::string& path, std::vector<uint8_t>& bytes) {
     return !path.empty() &&
            platform::ReadWholeFile(path, bytes, kMaxFileBytes) == platform::ReadResult::kOk;
 }
 
-bool WriteFile(const std::string& path, const FileImageWriter& image) {
+bool WriteImage(const std::string& path, const FileImageWriter& image) {
     return platform::WriteFileAtomically(path, image.Bytes().data(), image.Bytes().size());
 }
 
@@ -137,7 +138,7 @@ bool PluginCore::SaveProgramFile(const std::string& path) {
         image.PutBytes(chunk.Data(), n);
     }
     // Written without the lock: the audio thread must not wait for the disk.
-    return WriteFile(path, image);
+    return WriteImage(path, image);
 }
 
 bool PluginCore::SaveBankFile(const std::string& path) {
@@ -165,12 +166,12 @@ bool PluginCore::SaveBankFile(const std::string& path) {
         image.PutInt32(static_cast<int32_t>(n));
         image.PutBytes(chunk.Data(), n);
     }
-    return WriteFile(path, image);
+    return WriteImage(path, image);
 }
 
 bool PluginCore::LoadProgramFile(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes))
+    if (!ReadImage(path, bytes))
         return false;
     const FileImageReader image(bytes.data(), bytes.size());
     int32_t version = 0, id = 0;
@@ -206,7 +207,7 @@ bool PluginCore::LoadProgramFile(const std::string& path) {
 
 bool PluginCore::LoadBankFile(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes))
+    if (!ReadImage(path, bytes))
         return false;
     const FileImageReader image(bytes.data(), bytes.size());
     int32_t id = 0;
