@@ -1,9 +1,10 @@
 # Runs tarvo-render and checks what it leaves behind.
 #   RENDER, PLUGIN, SONG: the program, the instrument library, the demo song
-#   EMULATOR: empty, or the command that runs a cross-built program (wine)
+#   EMULATOR: empty, or the command that runs a cross-built program (wine), words split by '|'
 #   WORK_DIR: an empty folder is made there
 #   CHECK: "demo" (renders that must succeed) or "refusals" (inputs that must be refused)
 
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 

@@ -131,7 +131,7 @@ bool WavWriter::Write(const float* const* channels, size_t frames, std::string& 
     for (size_t f = 0; f < frames; ++f) {
         for (uint16_t c = 0; c < channels_; ++c) {
             const float x = channels[c][f];
-            uint32_t bits;
+            uint32_t bits = 0;
             switch (format_) {
             case SampleFormat::Float32:
                 std::memcpy(&bits, &x, 4);
