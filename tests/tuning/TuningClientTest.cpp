@@ -1,14 +1,19 @@
 #include "tuning/TuningClient.h"
 #include "platform/DynamicLibrary.h"
+#include "tuning/PitchIndexForNote.h"
 #include "tuning/TuningLibraryForTesting.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
+#include <limits>
 
 namespace fs = std::filesystem;
+using tarvo::PitchIndex;
 using tarvo::platform::DynamicLibrary;
+using tarvo::tuning::PitchIndexForFrequency;
+using tarvo::tuning::PitchIndexForNote;
 using tarvo::tuning::SetLibraryPathForTesting;
 using tarvo::tuning::TuningClient;
 
@@ -152,4 +157,33 @@ TEST_F(TuningClientTest, LibraryWithoutTheFilterExportStillTunes) {
     EXPECT_FALSE(client.ShouldFilterNote(61));
     EXPECT_EQ(client.MasterFrequency(61), 300.0);
     EXPECT_EQ(master.ClientCount(), 1);
+}
+
+TEST_F(TuningClientTest, NotesStartAtTheMastersPitchWhileItIsPresent) {
+    Bind(TARVO_MTS_DOUBLE_PATH);
+    MtsDouble master(TARVO_MTS_DOUBLE_PATH);
+    TuningClient client;
+    master.SetFrequency(69, 440.0);
+    master.SetFrequency(60, 250.0);
+    master.SetFrequency(61, std::numeric_limits<double>::quiet_NaN());
+    master.SetFrequency(62, -1.0);
+    master.SetFrequency(63, std::numeric_limits<double>::infinity());
+
+    // No master yet: the instrument's own table.
+    EXPECT_EQ(PitchIndexForNote(&client, 60), 7680);
+
+    master.SetMasterPresent(true);
+    EXPECT_EQ(PitchIndexForNote(&client, 69), 8832);
+    EXPECT_EQ(PitchIndexForNote(&client, 60), PitchIndexForFrequency(250.0));
+    EXPECT_EQ(PitchIndexForNote(&client, 60 + 128), PitchIndexForFrequency(250.0));
+    EXPECT_NE(PitchIndexForNote(&client, 60), 7680);
+    // A master publishing nonsense still yields indices inside the tables.
+    for (int note : {61, 62, 63}) {
+        const PitchIndex index = PitchIndexForNote(&client, note);
+        EXPECT_GE(index, tarvo::tuning::kLowestSearchIndex) << note;
+        EXPECT_LE(index, tarvo::tuning::kHighestSearchIndex) << note;
+    }
+
+    master.SetMasterPresent(false);
+    EXPECT_EQ(PitchIndexForNote(&client, 60), 7680);
 }
