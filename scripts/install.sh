@@ -11,5 +11,5 @@ folder=$(cd "$folder" && pwd)
 bash "$TARVO_ROOT/scripts/setup.sh" --native
 configure_native -DTARVO_VST_DIR="$folder"
 build_dir native tarvo_plugin
-cmake --install "$TARVO_ROOT/build/native"
+cmake --install "$TARVO_ROOT/build/native" --strip
 say "installed $folder/tarvo64.so"

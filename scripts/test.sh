@@ -48,18 +48,9 @@ build_tsan() {
         fi
     )
 }
-# The Windows builds make only what runs under wine: the plug-in and the integration tests.
-build_windows() {
-    local dir=$1 targets=(tarvo_plugin) target
-    for target in tarvo_integration_tests; do
-        if has_target "$dir" "$target"; then
-            targets+=("$target")
-        fi
-    done
-    build_dir "$dir" "${targets[@]}"
-}
-build_win64() { (configure_win64 && build_windows win64); }
-build_win32() { (configure_win32 && build_windows win32); }
+# The Windows builds are configured without the unit tests: they hold what runs under wine.
+build_win64() { (configure_win64 && build_dir win64); }
+build_win32() { (configure_win32 && build_dir win32); }
 
 # run_ctest NAME [CTEST ARGS...]: runs ctest in build/NAME and adds its counts to the totals.
 run_ctest() {
