@@ -52,10 +52,9 @@ vst2::IntPtr TARVO_VST_CALL Dispatch(vst2::EffectRecord* e, int32_t opcode, int3
         const auto* list = static_cast<const vst2::EventList*>(ptr);
         for (int32_t i = 0; i < list->count; ++i) {
             const auto* m = reinterpret_cast<const vst2::MidiEvent*>(list->events[i]);
-            f->log.events.push_back({f->position + m->deltaFrames, m->deltaFrames,
-                                     static_cast<uint8_t>(m->midiData[0]),
-                                     static_cast<uint8_t>(m->midiData[1]),
-                                     static_cast<uint8_t>(m->midiData[2])});
+            f->log.events.push_back(
+                {f->position + m->deltaFrames, m->deltaFrames, static_cast<uint8_t>(m->midiData[0]),
+                 static_cast<uint8_t>(m->midiData[1]), static_cast<uint8_t>(m->midiData[2])});
         }
         return 1;
     }
@@ -104,7 +103,7 @@ __declspec(dllexport)
 #else
 __attribute__((visibility("default")))
 #endif
-vst2::EffectRecord* TARVO_VST_CALL VSTPluginMain(vst2::HostCallback host) {
+    vst2::EffectRecord* TARVO_VST_CALL VSTPluginMain(vst2::HostCallback host) {
     auto* f = new Fake;
     f->host = host;
     vst2::EffectRecord& e = f->effect;

@@ -14,7 +14,7 @@
 namespace fake {
 
 static constexpr int32_t kFakeLogRequest = 0x4C6F6721; // 'Log!'
-static constexpr int32_t kFakeId = 0x46616B65;          // 'Fake'
+static constexpr int32_t kFakeId = 0x46616B65;         // 'Fake'
 static constexpr int32_t kFakePrograms = 4;
 static constexpr int32_t kFakeParams = 3;
 

@@ -74,12 +74,12 @@ void PrintTo(const Ev& e, std::ostream* os) {
 
 TEST(MidiFile, Format0WithRunningStatusSysexAndMeta) {
     const Bytes body = {
-        0x00, 0x90, 0x3C, 0x64,                   // note on
-        0x60, 0x3E, 0x50,                         // running status: another note on
-        0x00, 0xC1, 0x05,                         // program change (one data byte)
-        0x10, 0x07,                               // running status on a two-byte message
-        0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7,       // system exclusive, skipped
-        0x00, 0xF7, 0x81, 0x00,                   // escape with a two-byte length (128 bytes)
+        0x00, 0x90, 0x3C, 0x64,             // note on
+        0x60, 0x3E, 0x50,                   // running status: another note on
+        0x00, 0xC1, 0x05,                   // program change (one data byte)
+        0x10, 0x07,                         // running status on a two-byte message
+        0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7, // system exclusive, skipped
+        0x00, 0xF7, 0x81, 0x00,             // escape with a two-byte length (128 bytes)
     };
     Bytes withEscape = body;
     withEscape.insert(withEscape.end(), 128, 0x11);
@@ -102,18 +102,18 @@ TEST(MidiFile, Format0WithRunningStatusSysexAndMeta) {
 }
 
 TEST(MidiFile, Format1MergesTracksInTimeOrderAndKeepsTrackOrderAtEqualTicks) {
-    const Bytes tempoTrack = WithEnd({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000
+    const Bytes tempoTrack = WithEnd({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, // 500000
                                       0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08});
-    const Bytes first = WithEnd({0x00, 0x90, 0x40, 0x60,   // tick 0
-                                 0x00, 0xB0, 0x40, 0x7F,   // tick 0, after the note in this track
-                                 0x0A, 0x80, 0x40, 0x00}); // tick 10
-    const Bytes second = WithEnd({0x00, 0x91, 0x30, 0x60,  // tick 0
-                                  0x05, 0x81, 0x30, 0x00,  // tick 5
+    const Bytes first = WithEnd({0x00, 0x90, 0x40, 0x60,    // tick 0
+                                 0x00, 0xB0, 0x40, 0x7F,    // tick 0, after the note in this track
+                                 0x0A, 0x80, 0x40, 0x00});  // tick 10
+    const Bytes second = WithEnd({0x00, 0x91, 0x30, 0x60,   // tick 0
+                                  0x05, 0x81, 0x30, 0x00,   // tick 5
                                   0x05, 0x91, 0x32, 0x60}); // tick 10, after track 1's tick 10
     const MidiSong song = Parse(File(1, 480, {tempoTrack, first, second}));
     const std::vector<Ev> expected = {
-        {0, 0x90, 0x40, 0x60, 1},  {0, 0xB0, 0x40, 0x7F, 1},  {0, 0x91, 0x30, 0x60, 2},
-        {5, 0x81, 0x30, 0x00, 2},  {10, 0x80, 0x40, 0x00, 1}, {10, 0x91, 0x32, 0x60, 2},
+        {0, 0x90, 0x40, 0x60, 1}, {0, 0xB0, 0x40, 0x7F, 1},  {0, 0x91, 0x30, 0x60, 2},
+        {5, 0x81, 0x30, 0x00, 2}, {10, 0x80, 0x40, 0x00, 1}, {10, 0x91, 0x32, 0x60, 2},
     };
     EXPECT_EQ(Events(song), expected);
     EXPECT_EQ(song.endTick, 10);
@@ -133,20 +133,20 @@ TEST(MidiFile, UnknownChunksAreSkippedAndExtraHeaderBytesIgnored) {
 // Tempo changes anywhere in a format 1 file apply to all tracks; the last one at a tick counts.
 TEST(TempoMap, TicksBecomeSamplesThroughTheTempoMapExactly) {
     const Bytes tempoTrack = WithEnd({
-        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // tick 0: 1 s per quarter (60 bpm)
-        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // tick 0 again: 0.5 s (120 bpm) wins
+        0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,       // tick 0: 1 s per quarter (60 bpm)
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,       // tick 0 again: 0.5 s (120 bpm) wins
         0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90, // tick 192: 0.25 s (240 bpm)
-        0x60, 0xFF, 0x51, 0x03, 0x05, 0x16, 0x15,  // tick 288: 333333 µs (≈180 bpm)
+        0x60, 0xFF, 0x51, 0x03, 0x05, 0x16, 0x15,       // tick 288: 333333 µs (≈180 bpm)
     });
     const MidiSong song = Parse(File(1, 96, {tempoTrack, WithEnd({})}));
     ASSERT_EQ(song.tempos.size(), 3u);
 
     const TempoMap at44k(song, 44100);
     EXPECT_EQ(at44k.SampleAt(0), 0);
-    EXPECT_EQ(at44k.SampleAt(96), 22050);        // 0.5 s
-    EXPECT_EQ(at44k.SampleAt(192), 44100);       // 1.0 s
+    EXPECT_EQ(at44k.SampleAt(96), 22050);         // 0.5 s
+    EXPECT_EQ(at44k.SampleAt(192), 44100);        // 1.0 s
     EXPECT_EQ(at44k.SampleAt(240), 44100 + 5512); // 1.125 s = 49612.5 samples, rounded down
-    EXPECT_EQ(at44k.SampleAt(288), 55125);       // 1.25 s
+    EXPECT_EQ(at44k.SampleAt(288), 55125);        // 1.25 s
     // 96 ticks at 333333 µs per quarter after 1.25 s: 1.583333 s exactly = 69825 - 0.0147 samples.
     EXPECT_EQ(at44k.SampleAt(384), 69824);
     EXPECT_DOUBLE_EQ(at44k.SecondsAt(384), 1.583333);
@@ -165,8 +165,8 @@ TEST(TempoMap, TicksBecomeSamplesThroughTheTempoMapExactly) {
 
 TEST(TempoMap, BarStartsFollowTimeSignatureChanges) {
     // 3/4 from the start, 6/8 from quarter 6 (tick 576).
-    const Bytes tempoTrack = WithEnd({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,
-                                      0x84, 0x40, 0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08});
+    const Bytes tempoTrack = WithEnd({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08, 0x84, 0x40,
+                                      0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08});
     const MidiSong song = Parse(File(1, 96, {tempoTrack}));
     const TempoMap map(song, 1000); // 120 bpm: 500 samples per quarter
     struct Case {
@@ -262,11 +262,10 @@ TEST(MidiFile, DamagedFilesAreRefusedWithAMessage) {
 
 // Every cut short copy of a good file is refused: some declared length no longer fits.
 TEST(MidiFile, EveryTruncationOfAGoodFileIsRefused) {
-    const Bytes file =
-        File(1, 96,
-             {WithEnd({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}),
-              WithEnd({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3E, 0x50, 0x00, 0xF0, 0x02, 0x01, 0xF7,
-                       0x81, 0x00, 0x80, 0x3C, 0x00})});
+    const Bytes file = File(1, 96,
+                            {WithEnd({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}),
+                             WithEnd({0x00, 0x90, 0x3C, 0x64, 0x60, 0x3E, 0x50, 0x00, 0xF0, 0x02,
+                                      0x01, 0xF7, 0x81, 0x00, 0x80, 0x3C, 0x00})});
     Parse(file);
     for (size_t n = 0; n < file.size(); ++n) {
         MidiSong song;

@@ -2,8 +2,8 @@
 // events on their exact samples, the all-notes-off at the song's end, the transport following
 // the tempo map, presets and programs applied in host order, and effects refused.
 
-#include "FakeInstrument.h"
 #include "RenderSession.h"
+#include "FakeInstrument.h"
 #include "TempoMap.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,8 @@ MidiSong TestSong() {
     song.tempos = {{0, 500000}, {192, 250000}};
     song.timeSignatures = {{0, 3, 4}};
     song.events = {
-        {0, 0x90, 60, 100, 1},  {96, 0x9F, 64, 90, 1},  {96, 0xB0, 64, 127, 2},
-        {250, 0xE5, 0, 64, 2},  {384, 0x80, 60, 0, 1},
+        {0, 0x90, 60, 100, 1}, {96, 0x9F, 64, 90, 1}, {96, 0xB0, 64, 127, 2},
+        {250, 0xE5, 0, 64, 2}, {384, 0x80, 60, 0, 1},
     };
     song.endTick = 384;
     return song;
@@ -148,12 +148,14 @@ TEST_F(RenderSessionTest, PresetsAndProgramsReachThePluginInHostOrder) {
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {&bankChunk, 2, {"chunk 0 3", "program 2"}},       // the bank first, then the program
-        {&programChunk, 1, {"program 1", "chunk 1 3"}},    // into the chosen program
+        {&bankChunk, 2, {"chunk 0 3", "program 2"}},    // the bank first, then the program
+        {&programChunk, 1, {"program 1", "chunk 1 3"}}, // into the chosen program
         {&programList, -1, {"parameter 0 0.25", "parameter 1 0.5", "parameter 2 1", "name Soft"}},
-        {&bankList, -1, {"program 0", "parameter 0 0.25", "parameter 1 0.5", "parameter 2 1",
-                         "name A", "program 1", "parameter 0 0", "parameter 1 0.125",
-                         "parameter 2 0.75", "name B", "program 1"}},
+        {&bankList,
+         -1,
+         {"program 0", "parameter 0 0.25", "parameter 1 0.5", "parameter 2 1", "name A",
+          "program 1", "parameter 0 0", "parameter 1 0.125", "parameter 2 0.75", "name B",
+          "program 1"}},
         {nullptr, 3, {"program 3"}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -35,9 +35,8 @@ class WavWriterFile : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("tarvo-wav-" + std::string(::testing::UnitTest::GetInstance()
-                                               ->current_test_info()
-                                               ->name()));
+               ("tarvo-wav-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -115,11 +114,11 @@ TEST(WavWriter, PcmRoundsToNearestAndClips) {
              Case{0.0f, 0, 0},
              Case{0.5f, 16384, 4194304},
              Case{-0.5f, -16384, -4194304},
-             Case{1.0f, 32767, 8388607},           // +full scale clips to the top code
-             Case{-1.0f, -32768, -8388608},        // -full scale is exact
+             Case{1.0f, 32767, 8388607},    // +full scale clips to the top code
+             Case{-1.0f, -32768, -8388608}, // -full scale is exact
              Case{1.5f, 32767, 8388607},
              Case{-7.0f, -32768, -8388608},
-             Case{1.5f / 32768, 2, 384},           // halves go away from zero
+             Case{1.5f / 32768, 2, 384}, // halves go away from zero
              Case{-1.5f / 32768, -2, -384},
              Case{0.49f / 32768, 0, 125},
              Case{2.5f / 8388608, 0, 3},
@@ -144,8 +143,8 @@ TEST_F(WavWriterFile, AnUnfinishedFileIsDeleted) {
     EXPECT_FALSE(fs::exists(path));
     WavWriter writer;
     std::string error;
-    EXPECT_FALSE(writer.Open((dir_ / "missing" / "x.wav").string(), SampleFormat::Pcm16, 44100, 2,
-                             error));
+    EXPECT_FALSE(
+        writer.Open((dir_ / "missing" / "x.wav").string(), SampleFormat::Pcm16, 44100, 2, error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 

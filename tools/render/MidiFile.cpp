@@ -170,8 +170,9 @@ private:
         }
         case 0x58: {
             if (length < 2)
-                return Fail(error, "a time signature event needs at least 2 bytes, this one holds " +
-                                       std::to_string(length));
+                return Fail(error,
+                            "a time signature event needs at least 2 bytes, this one holds " +
+                                std::to_string(length));
             // The denominator is a power of two; beyond 1/64 it is nonsense, not music.
             if (data[0] == 0 || data[1] > 6)
                 return Fail(error, "time signature " + std::to_string(data[0]) + "/2^" +

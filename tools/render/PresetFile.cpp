@@ -136,15 +136,15 @@ bool ParsePresetFile(std::span<const uint8_t> bytes, PresetFile& preset, std::st
     const uint32_t count = BigEndian32(bytes, 24);
     // Every record takes at least its header: a count beyond that cannot be honest.
     if (count > (bytes.size() - kBankHeaderBytes) / kProgramHeaderBytes) {
-        error = "the bank declares " + std::to_string(count) +
-                " programs, more than the file can hold";
+        error =
+            "the bank declares " + std::to_string(count) + " programs, more than the file can hold";
         return false;
     }
     size_t at = kBankHeaderBytes;
     preset.programs.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        if (!ReadProgramList(bytes, at, "program record " + std::to_string(i),
-                             preset.programs[i], at, error))
+        if (!ReadProgramList(bytes, at, "program record " + std::to_string(i), preset.programs[i],
+                             at, error))
             return false;
     }
     return true;

@@ -122,8 +122,8 @@ int ParseOptions(int argc, char** argv, Options& o, bool& stop) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        static const char* kWithValue[] = {"--plugin", "--rate",   "--block",  "--program",
-                                           "--load",   "--tail",   "--format", "--all-programs"};
+        static const char* kWithValue[] = {"--plugin", "--rate", "--block",  "--program",
+                                           "--load",   "--tail", "--format", "--all-programs"};
         if (std::find_if(std::begin(kWithValue), std::end(kWithValue),
                          [&](const char* n) { return name == n; }) == std::end(kWithValue))
             return fail("unknown option " + name);
@@ -148,8 +148,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& stop) {
         } else if (name == "--load") {
             o.load = v;
         } else if (name == "--tail") {
-            if (!ParseNumber(v, s.tailSeconds) || !(s.tailSeconds >= 0.0) ||
-                s.tailSeconds > 3600.0)
+            if (!ParseNumber(v, s.tailSeconds) || !(s.tailSeconds >= 0.0) || s.tailSeconds > 3600.0)
                 return fail("--tail must be a number of seconds from 0 to 3600");
         } else if (name == "--format") {
             if (v == "f32")
@@ -332,7 +331,8 @@ int Run(const Options& o) {
                      o.allProgramsDir.c_str());
         return 1;
     }
-    const int digits = names.size() > 100 ? static_cast<int>(std::to_string(names.size() - 1).size()) : 2;
+    const int digits =
+        names.size() > 100 ? static_cast<int>(std::to_string(names.size() - 1).size()) : 2;
     for (size_t i = 0; i < names.size(); ++i) {
         char number[16];
         std::snprintf(number, sizeof number, "%0*zu", digits, i);

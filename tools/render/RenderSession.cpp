@@ -33,7 +33,8 @@ bool ApplyPreset(harness::HostInstance& plugin, const PresetFile& preset, std::s
         }
         // Hosts differ in what they make of the answer; a refusal is worth a word, not a stop.
         if (!plugin.SetChunk(preset.IsBank(), preset.chunk))
-            std::fprintf(stderr, "warning: the plug-in did not confirm that it took the chunk\n");
+            std::fprintf(stderr, "warning: the plug-in answered 0 to the preset's chunk, so it "
+                                 "may have kept its previous state\n");
         return true;
     case PresetFile::Kind::ProgramList:
     case PresetFile::Kind::BankList:
@@ -118,9 +119,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<harness::HostInstance>
-OpenInstrument(const harness::PluginLibrary& library, const RenderSettings& settings,
-               std::string& error) {
+std::unique_ptr<harness::HostInstance> OpenInstrument(const harness::PluginLibrary& library,
+                                                      const RenderSettings& settings,
+                                                      std::string& error) {
     harness::HostOptions options;
     options.product = "tarvo-render";
     options.sampleRate = settings.sampleRate;
@@ -156,9 +157,9 @@ OpenInstrument(const harness::PluginLibrary& library, const RenderSettings& sett
     return plugin;
 }
 
-bool RenderSong(harness::HostInstance& plugin, const MidiSong& song,
-                const RenderSettings& settings, const std::string& outputPath,
-                RenderResult& result, std::string& error, const ProgressFn& progress) {
+bool RenderSong(harness::HostInstance& plugin, const MidiSong& song, const RenderSettings& settings,
+                const std::string& outputPath, RenderResult& result, std::string& error,
+                const ProgressFn& progress) {
     vst2::EffectRecord* effect = plugin.Effect();
     const auto channels = static_cast<uint16_t>(effect->numOutputs);
     const TempoMap tempoMap(song, settings.sampleRate);
@@ -176,7 +177,8 @@ bool RenderSong(harness::HostInstance& plugin, const MidiSong& song,
                 " seconds; with the tail that is too long for a WAV file (4 GiB at most)";
         return false;
     }
-    const uint64_t totalFrames = static_cast<uint64_t>(endSample) + static_cast<uint64_t>(tailFrames);
+    const uint64_t totalFrames =
+        static_cast<uint64_t>(endSample) + static_cast<uint64_t>(tailFrames);
 
     const std::string temporaryPath = TemporaryPath(outputPath);
     WavWriter writer;
@@ -213,8 +215,9 @@ bool RenderSong(harness::HostInstance& plugin, const MidiSong& song,
         events.Clear();
         for (; nextEvent < song.events.size() && eventSamples[nextEvent] < blockEnd; ++nextEvent) {
             const SongEvent& e = song.events[nextEvent];
-            events.Add(e.status, e.data1, e.data2,
-                       static_cast<int32_t>(eventSamples[nextEvent] - static_cast<int64_t>(position)));
+            events.Add(
+                e.status, e.data1, e.data2,
+                static_cast<int32_t>(eventSamples[nextEvent] - static_cast<int64_t>(position)));
         }
         // At the song's end every channel is told to stop its notes (also those held by the
         // sustain pedal); the tail lets them ring out.
@@ -234,8 +237,8 @@ bool RenderSong(harness::HostInstance& plugin, const MidiSong& song,
         time.barStartPos = transport.barStartPos;
         time.timeSigNumerator = transport.numerator;
         time.timeSigDenominator = transport.denominator;
-        time.flags = vst2::kTimeTransportPlaying | vst2::kTimeQuarterValid |
-                     vst2::kTimeTempoValid | vst2::kTimeBarsValid | vst2::kTimeSigValid |
+        time.flags = vst2::kTimeTransportPlaying | vst2::kTimeQuarterValid | vst2::kTimeTempoValid |
+                     vst2::kTimeBarsValid | vst2::kTimeSigValid |
                      (position == 0 ? vst2::kTimeTransportChanged : 0);
 
         for (auto& o : outputs)
@@ -268,8 +271,8 @@ bool RenderSong(harness::HostInstance& plugin, const MidiSong& song,
     std::filesystem::rename(temporaryPath, outputPath, renameError);
     if (renameError) {
         std::remove(temporaryPath.c_str());
-        error = "cannot rename " + temporaryPath + " to " + outputPath + ": " +
-                renameError.message();
+        error =
+            "cannot rename " + temporaryPath + " to " + outputPath + ": " + renameError.message();
         return false;
     }
     result.frames = totalFrames;

@@ -40,15 +40,15 @@ using ProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 // processing, starts it (open, sample rate, block size, resume) and applies the preset file and
 // the program of `settings`: a program file goes into the chosen program, a bank file is loaded
 // before the program is chosen. Null with a message on failure.
-std::unique_ptr<harness::HostInstance>
-OpenInstrument(const harness::PluginLibrary& library, const RenderSettings& settings,
-               std::string& error);
+std::unique_ptr<harness::HostInstance> OpenInstrument(const harness::PluginLibrary& library,
+                                                      const RenderSettings& settings,
+                                                      std::string& error);
 
 // Plays `song` through `plugin` (as returned by OpenInstrument) and writes `outputPath`. The file
 // is written under a temporary name in the same folder and renamed only when complete, so a failed
 // render never leaves a partial file under the final name.
-bool RenderSong(harness::HostInstance& plugin, const MidiSong& song,
-                const RenderSettings& settings, const std::string& outputPath,
-                RenderResult& result, std::string& error, const ProgressFn& progress = {});
+bool RenderSong(harness::HostInstance& plugin, const MidiSong& song, const RenderSettings& settings,
+                const std::string& outputPath, RenderResult& result, std::string& error,
+                const ProgressFn& progress = {});
 
 } // namespace tarvo::render

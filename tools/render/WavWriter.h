@@ -36,8 +36,8 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    bool Open(const std::string& path, SampleFormat format, uint32_t sampleRate,
-              uint16_t channels, std::string& error);
+    bool Open(const std::string& path, SampleFormat format, uint32_t sampleRate, uint16_t channels,
+              std::string& error);
     // `channels` holds one pointer per channel with `frames` samples each.
     bool Write(const float* const* channels, size_t frames, std::string& error);
     // Writes the final sizes and closes the file; it stays on disk.
