@@ -23,7 +23,7 @@ Dd QuickTwoSum(double a, double b) { // |a| >= |b|
     return {s, b - (s - a)};
 }
 
-void Split(double a, double &hi, double &lo) {
+void Split(double a, double& hi, double& lo) {
     constexpr double kSplitter = 134217729.0; // 2^27 + 1
     const double t = kSplitter * a;
     hi = t - (t - a);
@@ -45,12 +45,8 @@ Dd Add(Dd a, Dd b) {
     return QuickTwoSum(u.hi, u.lo + t.lo);
 }
 
-Dd Neg(Dd a) {
-    return {-a.hi, -a.lo};
-}
-Dd Sub(Dd a, Dd b) {
-    return Add(a, Neg(b));
-}
+Dd Neg(Dd a) { return {-a.hi, -a.lo}; }
+Dd Sub(Dd a, Dd b) { return Add(a, Neg(b)); }
 
 Dd Mul(Dd a, Dd b) {
     const Dd p = TwoProduct(a.hi, b.hi);
@@ -65,9 +61,7 @@ Dd Div(Dd a, double b) {
     return QuickTwoSum(q1, q2);
 }
 
-Dd Scale(Dd a, double powerOfTwo) {
-    return {a.hi * powerOfTwo, a.lo * powerOfTwo};
-}
+Dd Scale(Dd a, double powerOfTwo) { return {a.hi * powerOfTwo, a.lo * powerOfTwo}; }
 
 // pi = kPi1 + kPi2 + kPi3 to about 160 bits; kPi1 is the double nearest to pi.
 constexpr double kPi1 = 0x1.921fb54442d18p+1;
@@ -159,43 +153,73 @@ double PreciseTrig::SinOfOffset(double p) noexcept {
     return offset.hi + (offset.lo - offset.hi * offset.hi * offset.hi / 6.0);
 }
 
-// sin(a + d) = sin a + cos a * d - sin a * d^2/2 (the d^3 terms are below 1e-36), added to
-// the table's hi + lo with one final rounding. Where the table's sin is 0 (m = 0 or 2048) that
-// leaves only the tiny offset, which then needs full relative precision.
+namespace {
+
+// Near a table angle a, with d the offset: sin(a + d) = sin a + cos a * d - sin a * d^2/2 and
+// cos(a + d) = cos a - sin a * d - cos a * d^2/2 (the d^3 terms are below 1e-36), added to the
+// table's hi + lo with one final rounding.
+double SinNear(double sinHi, double sinLo, double cosHi, double d, double halfSquare) {
+    return sinHi + ((sinLo + cosHi * d) - sinHi * halfSquare);
+}
+
+double CosNear(double sinHi, double cosHi, double cosLo, double d, double halfSquare) {
+    return cosHi + ((cosLo - sinHi * d) - cosHi * halfSquare);
+}
+
+} // namespace
+
+// Where the table's value is 0 (sin at m = 0 or 2048, cos at 1024 or 3072), only the tiny offset
+// is left, and it needs full relative precision.
 double PreciseTrig::SinOfProduct(int p) const noexcept {
     const int m = p & (kSteps - 1);
-    const double pd = p;
     if ((m & (kSteps / 2 - 1)) == 0) {
-        const double s = SinOfOffset(pd);
+        const double s = SinOfOffset(p);
         return m == 0 ? s : -s;
     }
-    const Angle &a = angles_[static_cast<std::size_t>(m)];
-    const double d = Offset(pd);
-    return a.sinHi + ((a.sinLo + a.cosHi * d) - a.sinHi * (d * d * 0.5));
+    const Angle& a = angles_[static_cast<std::size_t>(m)];
+    const double d = Offset(p);
+    return SinNear(a.sinHi, a.sinLo, a.cosHi, d, d * d * 0.5);
 }
 
-// cos(a + d) = cos a - sin a * d - cos a * d^2/2.
 double PreciseTrig::CosOfProduct(int p) const noexcept {
     const int m = p & (kSteps - 1);
-    const double pd = p;
     if ((m & (kSteps / 2 - 1)) == kSteps / 4) {
-        const double s = SinOfOffset(pd);
+        const double s = SinOfOffset(p);
         return m == kSteps / 4 ? -s : s;
     }
-    const Angle &a = angles_[static_cast<std::size_t>(m)];
-    const double d = Offset(pd);
-    return a.cosHi + ((a.cosLo - a.sinHi * d) - a.cosHi * (d * d * 0.5));
+    const Angle& a = angles_[static_cast<std::size_t>(m)];
+    const double d = Offset(p);
+    return CosNear(a.sinHi, a.cosHi, a.cosLo, d, d * d * 0.5);
 }
 
-void PreciseTrig::SinesOfProducts(int first, int step, int count, double *out) const noexcept {
+void PreciseTrig::SinesOfProducts(int first, int step, int count, double* sines) const noexcept {
     for (int n = 0, p = first; n < count; ++n, p += step) {
-        out[n] = SinOfProduct(p);
+        const int m = p & (kSteps - 1);
+        if ((m & (kSteps / 2 - 1)) == 0) {
+            sines[n] = SinOfProduct(p);
+            continue;
+        }
+        const Angle& a = angles_[static_cast<std::size_t>(m)];
+        const double d = Offset(p);
+        sines[n] = SinNear(a.sinHi, a.sinLo, a.cosHi, d, d * d * 0.5);
     }
 }
 
-void PreciseTrig::CosinesOfProducts(int first, int step, int count, double *out) const noexcept {
+// Both from one offset: half the work of the two separate calls.
+void PreciseTrig::SinesAndCosinesOfProducts(int first, int step, int count, double* sines,
+                                            double* cosines) const noexcept {
     for (int n = 0, p = first; n < count; ++n, p += step) {
-        out[n] = CosOfProduct(p);
+        const int m = p & (kSteps - 1);
+        if ((m & (kSteps / 4 - 1)) == 0) {
+            sines[n] = SinOfProduct(p);
+            cosines[n] = CosOfProduct(p);
+            continue;
+        }
+        const Angle& a = angles_[static_cast<std::size_t>(m)];
+        const double d = Offset(p);
+        const double halfSquare = d * d * 0.5;
+        sines[n] = SinNear(a.sinHi, a.sinLo, a.cosHi, d, halfSquare);
+        cosines[n] = CosNear(a.sinHi, a.cosHi, a.cosLo, d, halfSquare);
     }
 }
 
@@ -203,7 +227,7 @@ double PreciseTrig::Cos(double y) const noexcept {
     // Nearest table angle, then cos(a + d) = cos a cos d - sin a sin d with |d| <= pi/4096.
     const int m = static_cast<int>(y * (2048.0 / kPi1) + 0.5);
     const Dd d = Sub({y, 0.0}, StepAngle(m));
-    const Angle &a = angles_[static_cast<std::size_t>(m & (kSteps - 1))];
+    const Angle& a = angles_[static_cast<std::size_t>(m & (kSteps - 1))];
     const Dd result = Sub(Mul({a.cosHi, a.cosLo}, CosSeries(d, kNarrowTerms)),
                           Mul({a.sinHi, a.sinLo}, SinSeries(d, kNarrowTerms)));
     return result.hi + result.lo;

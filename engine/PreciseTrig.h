@@ -27,10 +27,11 @@ public:
     double SinOfProduct(int p) const noexcept;
     double CosOfProduct(int p) const noexcept;
 
-    // The same for the products p = first + n * step, n = 0..count-1, into out[n]: the form the
-    // table build needs, and several times faster than one call per value.
-    void SinesOfProducts(int first, int step, int count, double *out) const noexcept;
-    void CosinesOfProducts(int first, int step, int count, double *out) const noexcept;
+    // The same for the products p = first + n * step, n = 0..count-1, into sines[n] and
+    // cosines[n]: the form the table build needs, faster than one call per value.
+    void SinesOfProducts(int first, int step, int count, double* sines) const noexcept;
+    void SinesAndCosinesOfProducts(int first, int step, int count, double* sines,
+                                   double* cosines) const noexcept;
 
     // cos(y), for 0 <= y <= 2pi.
     double Cos(double y) const noexcept;

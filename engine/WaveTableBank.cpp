@@ -15,7 +15,7 @@ constexpr double kTriangleBase = 0.7071067811865476; // first-harmonic amplitude
 
 } // namespace
 
-const WaveTableBank &WaveTableBank::Instance() {
+const WaveTableBank& WaveTableBank::Instance() {
     static const WaveTableBank bank;
     return bank;
 }
@@ -58,21 +58,24 @@ WaveTableBank::WaveTableBank() {
     double sines[kBlock];
     double cosines[kBlock];
     for (int k0 = 0; k0 < kLength; k0 += kBlock) {
-        trig.SinesOfProducts(k0, 1, kBlock, sines);
-        trig.CosinesOfProducts(k0, 1, kBlock, cosines);
+        trig.SinesAndCosinesOfProducts(k0, 1, kBlock, sines, cosines);
         for (int i = 0; i < kTables; ++i) {
-            double *saw = saw_[static_cast<std::size_t>(i)].data() + k0;
-            double *triangle = triangle_[static_cast<std::size_t>(i)].data() + k0;
+            double* saw = saw_[static_cast<std::size_t>(i)].data() + k0;
+            double* triangle = triangle_[static_cast<std::size_t>(i)].data() + k0;
             for (int k = 0; k < kBlock; ++k) {
                 saw[k] = 0.5 * sines[k];
                 triangle[k] = kTriangleBase * cosines[k];
             }
         }
         for (int j = 2; j <= kMaxHarmonic; ++j) {
-            trig.SinesOfProducts(k0 * j, j, kBlock, sines);
-            const double *gains = sawGain.data() + firstGain[j];
+            if (j & 1) {
+                trig.SinesAndCosinesOfProducts(k0 * j, j, kBlock, sines, cosines);
+            } else {
+                trig.SinesOfProducts(k0 * j, j, kBlock, sines);
+            }
+            const double* gains = sawGain.data() + firstGain[j];
             for (int i = 0; i < holders[j]; ++i) {
-                double *saw = saw_[static_cast<std::size_t>(i)].data() + k0;
+                double* saw = saw_[static_cast<std::size_t>(i)].data() + k0;
                 const double g = gains[i];
                 for (int k = 0; k < kBlock; ++k) {
                     saw[k] += g * sines[k];
@@ -81,10 +84,9 @@ WaveTableBank::WaveTableBank() {
             if ((j & 1) == 0) {
                 continue;
             }
-            trig.CosinesOfProducts(k0 * j, j, kBlock, cosines);
             gains = triangleGain.data() + firstGain[j];
             for (int i = 0; i < holders[j]; ++i) {
-                double *triangle = triangle_[static_cast<std::size_t>(i)].data() + k0;
+                double* triangle = triangle_[static_cast<std::size_t>(i)].data() + k0;
                 const double g = gains[i];
                 for (int k = 0; k < kBlock; ++k) {
                     triangle[k] += g * cosines[k];

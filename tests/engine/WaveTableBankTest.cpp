@@ -16,7 +16,7 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHalfPi = 1.5707963267948966;
 
 // Amplitude of harmonic j in a table, by projection onto sin(jx) or cos(jx).
-double Projection(const WaveTableBank::Table &t, int j, bool cosine) {
+double Projection(const WaveTableBank::Table& t, int j, bool cosine) {
     double sum = 0.0;
     for (int k = 0; k < WaveTableBank::kLength; ++k) {
         const double x = kTwoPi * j * k / WaveTableBank::kLength;
@@ -31,7 +31,7 @@ double Taper(int j, int n) {
 
 // The double nearest to a long double result, or nothing when the long double lies too close to
 // a midpoint between two doubles to tell.
-bool NearestDouble(long double v, double &out) {
+bool NearestDouble(long double v, double& out) {
     out = static_cast<double>(v);
     const long double up = std::nextafter(out, HUGE_VAL);
     const long double down = std::nextafter(out, -HUGE_VAL);
@@ -42,11 +42,11 @@ bool NearestDouble(long double v, double &out) {
 } // namespace
 
 TEST(WaveTableBank, EveryTableHoldsExactlyItsHarmonicsWithTheTaper) {
-    const WaveTableBank &bank = WaveTableBank::Instance();
+    const WaveTableBank& bank = WaveTableBank::Instance();
     for (int i = 0; i < WaveTableBank::kTables; ++i) {
         const int n = WaveTableBank::kHarmonics[i];
-        const auto &saw = bank.Saw(i);
-        const auto &triangle = bank.Triangle(i);
+        const auto& saw = bank.Saw(i);
+        const auto& triangle = bank.Triangle(i);
         EXPECT_NEAR(Projection(saw, 1, false), 0.5, 1e-12) << i;
         EXPECT_NEAR(Projection(saw, 1, true), 0.0, 1e-12) << i;
         EXPECT_NEAR(Projection(triangle, 1, true), 0.7071067811865476, 1e-12) << i;
@@ -69,7 +69,7 @@ TEST(WaveTableBank, EveryTableHoldsExactlyItsHarmonicsWithTheTaper) {
 // The bank is summed harmonic by harmonic across all tables in blocks; the plain per-table,
 // per-sample sum of the formula must give the same doubles.
 TEST(WaveTableBank, SumsMatchThePlainPerTableFormulaBitForBit) {
-    const WaveTableBank &bank = WaveTableBank::Instance();
+    const WaveTableBank& bank = WaveTableBank::Instance();
     const PreciseTrig trig;
     for (int k : {0, 1, 5, 1000, 1024, 2047, 3071, 4095}) {
         for (int i = 0; i < WaveTableBank::kTables; ++i) {
@@ -99,8 +99,11 @@ TEST(PreciseTrig, RoundsToTheNearestDouble) {
     const PreciseTrig trig;
     int checked = 0;
     for (int j : {1, 2, 3, 7, 255, 512, 1023, 1024, 1447, 2047, 2048}) {
-        double batch[WaveTableBank::kLength];
-        trig.SinesOfProducts(0, j, WaveTableBank::kLength, batch);
+        double sines[WaveTableBank::kLength];
+        double pairedSines[WaveTableBank::kLength];
+        double pairedCosines[WaveTableBank::kLength];
+        trig.SinesOfProducts(0, j, WaveTableBank::kLength, sines);
+        trig.SinesAndCosinesOfProducts(0, j, WaveTableBank::kLength, pairedSines, pairedCosines);
         for (int k = 0; k < WaveTableBank::kLength; ++k) {
             const int p = k * j;
             const long double x = static_cast<double>(p) * kTwoPi / 4096.0;
@@ -109,7 +112,9 @@ TEST(PreciseTrig, RoundsToTheNearestDouble) {
                 ASSERT_EQ(trig.SinOfProduct(p), expected) << p;
                 ++checked;
             }
-            ASSERT_EQ(batch[k], trig.SinOfProduct(p));
+            ASSERT_EQ(sines[k], trig.SinOfProduct(p));
+            ASSERT_EQ(pairedSines[k], trig.SinOfProduct(p));
+            ASSERT_EQ(pairedCosines[k], trig.CosOfProduct(p));
             if ((j & 1) && NearestDouble(std::cos(x), expected)) {
                 ASSERT_EQ(trig.CosOfProduct(p), expected) << p;
             }
