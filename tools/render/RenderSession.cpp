@@ -170,7 +170,7 @@ bool RenderSong(harness::HostInstance& plugin, const MidiSong& song, const Rende
     for (const SongEvent& e : song.events)
         eventSamples.push_back(tempoMap.SampleAt(e.tick));
     const int64_t endSample = tempoMap.SampleAt(song.endTick);
-    const double tailFrames = std::ceil(settings.tailSeconds * settings.sampleRate);
+    const double tailFrames = std::round(settings.tailSeconds * settings.sampleRate);
     const uint64_t maxFrames = MaxWavFrames(settings.format, channels);
     if (static_cast<double>(endSample) + tailFrames >= static_cast<double>(maxFrames)) {
         error = "the song lasts " + std::to_string(tempoMap.SecondsAt(song.endTick)) +
