@@ -22,9 +22,7 @@ struct OscillatorAt {
     Oscillator osc;
 };
 
-const WaveTableBank &Bank() {
-    return WaveTableBank::Instance();
-}
+const WaveTableBank& Bank() { return WaveTableBank::Instance(); }
 
 } // namespace
 
@@ -62,7 +60,7 @@ TEST(Oscillator, PicksTheTableByTableStepWithTheReducedOneHalfAnOctaveLower) {
         {1 << 27, 21},
         {INT32_MAX, 21},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(Oscillator::TableForIncrement(c.increment), c.table) << c.increment;
     }
 
@@ -111,7 +109,7 @@ TEST(Oscillator, ChosenTablesKeepTheirHarmonicsNearNyquist) {
 
 TEST(Oscillator, PitchSumsBendFmAndOffsetsAndClampsToTheTable) {
     OscillatorAt o;
-    const PhaseIncrementTable &t = o.osc.Increments();
+    const PhaseIncrementTable& t = o.osc.Increments();
     double fmSource = 0.5;
     const struct {
         int bendRange;
@@ -127,7 +125,7 @@ TEST(Oscillator, PitchSumsBendFmAndOffsetsAndClampsToTheTable) {
         {0, 0.0, 0, 0, 0.0, 30000.0, 17280}, {0, 0.0, -24, 0, 0.0, 1.0, 0},
     };
     o.osc.SetFm1Source(&fmSource);
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         o.osc.SetBendRange(c.bendRange);
         o.bend = c.bend;
         o.osc.SetPitch(c.pitch);
@@ -136,6 +134,12 @@ TEST(Oscillator, PitchSumsBendFmAndOffsetsAndClampsToTheTable) {
         o.osc.UpdatePitchAndShape(c.notePitch);
         EXPECT_EQ(o.osc.Increment(), t.At(c.index)) << c.notePitch << " " << c.index;
     }
+    double fm2Source = -1.0;
+    o.osc.SetFm2Source(&fm2Source);
+    o.osc.SetFm2Amount(100.5);
+    o.osc.SetPitch(0);
+    o.osc.UpdatePitchAndShape(8832);
+    EXPECT_EQ(o.osc.Increment(), t.At(8731)); // 8832 - 100.5 truncates toward zero
 }
 
 TEST(Oscillator, ShapeSetsTheSecondPhaseOffset) {
@@ -157,7 +161,7 @@ TEST(Oscillator, ShapeSetsTheSecondPhaseOffset) {
         {Oscillator::kTriangle, 0.5, 0.0, 1u << 25, 0.5},
         {Oscillator::kTriangle, 1.0, 0.5, 1u << 26, 1.0}, // pushed past 1: a quarter cycle
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         OscillatorAt o;
         o.osc.SetWave(c.wave);
         o.osc.SetShape(c.shape);
@@ -177,7 +181,7 @@ TEST(Oscillator, ShapeSetsTheSecondPhaseOffset) {
     saw.osc.SetShapeModSource(&modSource);
     saw.osc.SetShapeModAmount(0.5);
     saw.osc.UpdatePitchAndShape(60 * 128);
-    const auto &table = Bank().Saw(saw.osc.TableIndex());
+    const auto& table = Bank().Saw(saw.osc.TableIndex());
     for (int n = 0; n < 200; ++n) {
         double main, reduced;
         pulse.osc.RenderOscSample(main, reduced, false);
@@ -264,7 +268,7 @@ TEST(Oscillator, StartPhasesComeFromTheProcessRandSequence) {
 TEST(Oscillator, AdvancingAnIdleOscillatorMovesThePhasesLikeRendering) {
     OscillatorAt rendered;
     OscillatorAt advanced;
-    for (OscillatorAt *o : {&rendered, &advanced}) {
+    for (OscillatorAt* o : {&rendered, &advanced}) {
         o->osc.SetShape(0.3);
         o->osc.Restart();
         o->osc.UpdatePitchAndShape(100 * 128);
