@@ -183,7 +183,7 @@ TEST_F(RenderSessionTest, PresetsAndProgramsReachThePluginInHostOrder) {
     EXPECT_NE(error.find("program 4 does not exist"), std::string::npos) << error;
 }
 
-TEST_F(RenderSessionTest, AnEffectIsRefusedAndAFailedRenderLeavesNoFile) {
+TEST_F(RenderSessionTest, AnEffectIsRefusedAndFailedRendersLeaveNoFile) {
     std::string error;
     auto effectLibrary = harness::PluginLibrary::Open(TARVO_FAKE_EFFECT, error);
     ASSERT_TRUE(effectLibrary) << error;
@@ -197,6 +197,13 @@ TEST_F(RenderSessionTest, AnEffectIsRefusedAndAFailedRenderLeavesNoFile) {
     EXPECT_FALSE(RenderSong(*plugin, TestSong(), {}, output.string(), result, error));
     EXPECT_NE(error.find(output.string()), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
+
+    // A song that would not fit a WAV file is refused before anything is written.
+    MidiSong endless = TestSong();
+    endless.endTick = kMaxSongTick;
+    EXPECT_FALSE(RenderSong(*plugin, endless, {}, (dir_ / "song.wav").string(), result, error));
+    EXPECT_NE(error.find("too long for a WAV file"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 } // namespace

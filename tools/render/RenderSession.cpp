@@ -173,7 +173,9 @@ bool RenderSong(harness::HostInstance& plugin, const MidiSong& song, const Rende
     const double tailFrames = std::round(settings.tailSeconds * settings.sampleRate);
     const uint64_t maxFrames = MaxWavFrames(settings.format, channels);
     if (static_cast<double>(endSample) + tailFrames >= static_cast<double>(maxFrames)) {
-        error = "the song lasts " + std::to_string(tempoMap.SecondsAt(song.endTick)) +
+        char length[64];
+        std::snprintf(length, sizeof length, "%.0f", tempoMap.SecondsAt(song.endTick));
+        error = std::string("the song lasts ") + length +
                 " seconds; with the tail that is too long for a WAV file (4 GiB at most)";
         return false;
     }
