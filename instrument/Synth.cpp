@@ -1,5 +1,9 @@
 #include "instrument/Synth.h"
 
+#include "editor/Editor.h"
+#include "platform/Profile.h"
+#include "tuning/TuningClient.h"
+
 #include <clocale>
 
 namespace tarvo {
@@ -7,8 +11,104 @@ namespace tarvo {
 Synth::Synth(vst2::HostCallback host) : VstPlugin(host) {
     // Value texts use a decimal point whatever the user's locale.
     std::setlocale(LC_ALL, "en_US.UTF-8");
+    ControllerMap map = midiLearn_.Map();
+    // No module-folder service yet: without a plug-in folder there is no template to copy.
+    InitializeConfiguration(settings_, map, "");
+    for (int n = 0; n < MidiLearn::kControllers; ++n)
+        midiLearn_.SetTarget(n, map[n]);
+    // Registration with a tuning master comes last, so the master never sees half an instance.
+    tuning_ = std::make_unique<tuning::TuningClient>();
 }
 
-Synth::~Synth() = default;
+Synth::~Synth() {
+    // Deregister first: the master must not talk to an instance that is being taken apart.
+    tuning_.reset();
+}
+
+void Synth::LearnSwitchClicked(bool on, bool unlearnFace) {
+    PlugLock lock(mutex_);
+    midiLearn_.SwitchClicked(on, unlearnFace);
+}
+
+void Synth::LearnStep() {
+    PlugLock lock(mutex_);
+    if (midiLearn_.Step() && learnSwitch_)
+        learnSwitch_->TurnOffAndRedraw();
+}
+
+void Synth::ApplyController(int controller, int value) {
+    PlugLock lock(mutex_);
+    const int32_t index = midiLearn_.Target(controller);
+    Parameter* p = ParamAt(index);
+    if (!p)
+        return;
+    const double v = value / 127.0;
+    if (v == p->ToNormalized())
+        return;
+    SetParameterFromEditor(index, v);
+    if (editor_)
+        editor_->ParameterFromCore(index, v, true);
+}
+
+ConfigurationStatus Synth::ReadConfiguration() {
+    SynthSettings settings;
+    ControllerMap map;
+    {
+        PlugLock lock(mutex_);
+        settings = settings_;
+        map = midiLearn_.Map();
+    }
+    // The file is read without the lock; the results are swapped in under it.
+    const ConfigurationStatus status =
+        tarvo::ReadConfiguration(*platform::OpenProfile(settings.configurationPath), settings, map);
+    PlugLock lock(mutex_);
+    settings_ = settings;
+    for (int n = 0; n < MidiLearn::kControllers; ++n)
+        midiLearn_.SetTarget(n, map[n]);
+    return status;
+}
+
+void Synth::SetStartupBank(const std::string& path) {
+    tarvo::SetStartupBank(*platform::OpenProfile(settings_.configurationPath), settings_, path);
+}
+
+void Synth::WriteStartupBank() {
+    tarvo::WriteStartupBank(*platform::OpenProfile(settings_.configurationPath), settings_);
+}
+
+void Synth::ClearStartupBank() {
+    tarvo::ClearStartupBank(*platform::OpenProfile(settings_.configurationPath), settings_);
+}
+
+void Synth::WriteProgramFolder(const std::string& folder) {
+    tarvo::WriteProgramFolder(*platform::OpenProfile(settings_.configurationPath), settings_,
+                              folder);
+}
+
+void Synth::WriteMidiSettings(MidiSetting which) {
+    ControllerMap map;
+    {
+        PlugLock lock(mutex_);
+        map = midiLearn_.Map();
+    }
+    tarvo::WriteMidiSettings(*platform::OpenProfile(settings_.configurationPath), settings_, map,
+                             which);
+}
+
+void Synth::SetMidiThru(bool on) {
+    {
+        PlugLock lock(mutex_);
+        settings_.midiThru = on;
+    }
+    WriteMidiSettings(MidiSetting::kMidiThru);
+}
+
+void Synth::SetIgnoreProgramChange(bool on) {
+    {
+        PlugLock lock(mutex_);
+        settings_.ignoreProgramChange = on;
+    }
+    WriteMidiSettings(MidiSetting::kIgnoreProgramChange);
+}
 
 } // namespace tarvo

@@ -1,10 +1,25 @@
 #pragma once
-// The instrument layer common to our synths: per-user settings, MIDI options, the controller map
-// and the tuning client are added here as they are built.
+// The instrument layer common to our synths: per-user settings, the MIDI options, the controller
+// map with MIDI learn, and the registration with an external tuning master.
 
 #include "host/VstPlugin.h"
+#include "instrument/Configuration.h"
+#include "instrument/MidiLearn.h"
+
+#include <memory>
 
 namespace tarvo {
+
+namespace tuning {
+class TuningClient;
+}
+
+// The editor's learn switch, as the learn state machine needs it.
+class LearnSwitchView {
+public:
+    virtual ~LearnSwitchView() = default;
+    virtual void TurnOffAndRedraw() = 0;
+};
 
 class Synth : public VstPlugin {
 public:
@@ -14,6 +29,37 @@ public:
     // Called once by the concrete instrument's constructor, before any bank is loaded.
     virtual void DefineParameters() = 0;
     virtual void ReleaseAllVoices() {}
+
+    // ---- MIDI learn (instance mutex held by the caller or taken here) -------------------------
+    // The learn switch was toggled (editor thread).
+    void LearnSwitchClicked(bool on, bool unlearnFace);
+    void LearnStep();
+    // A queued controller (not 1 or 64) came due: drive its mapped parameter.
+    void ApplyController(int controller, int value);
+    void SetLearnSwitch(LearnSwitchView* view) { learnSwitch_ = view; }
+    MidiLearn& Learn() { return midiLearn_; }
+
+    // ---- configuration file (UI thread) -------------------------------------------------------
+    // Re-reads the file; the results replace the settings and the map under the mutex.
+    ConfigurationStatus ReadConfiguration();
+    void SetStartupBank(const std::string& path);
+    void WriteStartupBank();
+    void ClearStartupBank();
+    void WriteProgramFolder(const std::string& folder);
+    void WriteMidiSettings(MidiSetting which);
+    void SetMidiThru(bool on);
+    void SetIgnoreProgramChange(bool on);
+    const SynthSettings& Settings() const { return settings_; }
+
+    const tuning::TuningClient* Tuning() const { return tuning_.get(); }
+
+protected:
+    SynthSettings settings_;
+    MidiLearn midiLearn_;
+    LearnSwitchView* learnSwitch_ = nullptr;
+
+private:
+    std::unique_ptr<tuning::TuningClient> tuning_;
 };
 
 } // namespace tarvo

@@ -1,24 +1,153 @@
 #include "instrument/Tarvo.h"
 
+#include "instrument/ParameterDisplay.h"
+#include "instrument/ParameterIndex.h"
+#include "instrument/VoiceLayout.h"
+#include "tuning/PitchIndexForNote.h"
+#include "tuning/TuningClient.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tarvo {
 
+namespace {
+bool IsModulationAmount(int index) {
+    switch (index) {
+    case kOsc1Fm1Amount: case kOsc1Fm2Amount: case kOsc2Fm1Amount: case kOsc2Fm2Amount:
+    case kFilter1CutoffMod1Amount: case kFilter1CutoffMod2Amount: case kFilter1CutoffMod3Amount:
+    case kFilter2CutoffMod1Amount: case kFilter2CutoffMod2Amount: case kFilter2CutoffMod3Amount:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 Tarvo::Tarvo(vst2::HostCallback host) : Synth(host) {
     DefineParameters();
+    SetVoiceLayout();
 }
 
 Tarvo::~Tarvo() = default;
 
-void Tarvo::ParameterChanged(int) { PlugLock lock(mutex_); }
+void Tarvo::ResetProcessing() {
+    PlugLock lock(mutex_);
+    midiLearn_.Disarm();
+    engine_.Reset(SampleRate(), BlockSize());
+}
+
+void Tarvo::SetActive(bool on) {
+    PlugLock lock(mutex_);
+    if (on)
+        NotifyAllParamsChanged();
+}
+
+void Tarvo::SetVoiceLayout() {
+    const VoiceLayout layout = LayoutForSetting(voiceSetting_, unisonOn_);
+    unisonGain_ = layout.unisonGain;
+    engine_.SetVoiceLayout(layout.unisonVoices, layout.polyphony);
+    engine_.SetMasterGain(volume_ * unisonGain_);
+}
+
+void Tarvo::ReleaseAllVoices() {
+    PlugLock lock(mutex_);
+    engine_.ReleaseAllVoices();
+}
+
+void Tarvo::ParameterChanged(int index) {
+    PlugLock lock(mutex_);
+    if (midiLearn_.Armed()) {
+        midiLearn_.CaptureParameter(index);
+        LearnStep();
+    }
+    Parameter* p = ParamAt(index);
+    if (!p)
+        return;
+    double x = p->value;
+    const bool b = x >= 0.5;
+    switch (index) {
+    case kVoices: {
+        const double n = std::trunc(x);
+        if (n >= 0 && n <= 31 && static_cast<int>(n) != voiceSetting_) {
+            engine_.ReleaseAllVoices();
+            voiceSetting_ = static_cast<int>(n);
+            SetVoiceLayout();
+            for (int i = 0; i < kNumParams; ++i)
+                ParameterChanged(i);
+            return;
+        }
+        break;
+    }
+    case kVolume:
+        volume_ = x;
+        engine_.SetMasterGain(x * unisonGain_);
+        return;
+    case kSoftClip:
+        engine_.SetSoftClip(b);
+        return;
+    case kFilter1Cutoff:
+    case kFilter2Cutoff:
+        engine_.StartCutoffGlide(index == kFilter2Cutoff ? 1 : 0, x);
+        break;
+    case kLfo1Sync:
+    case kLfo2Sync:
+    case kLfo3Sync:
+        lfoSynced_[(index - kLfo1Sync) / 6] = b;
+        UpdateDisplayDependencies(*this, index);
+        break;
+    case kLfo1Frequency:
+    case kLfo2Frequency:
+    case kLfo3Frequency:
+        x = p->ToNormalized();
+        break;
+    case kUnison:
+        unisonOn_ = b;
+        SetVoiceLayout();
+        UpdateDisplayDependencies(*this, index);
+        break;
+    default:
+        if (IsModulationAmount(index))
+            x *= Voice::kModAmountScale;
+        break;
+    }
+    engine_.ApplyVoiceParameter(index, x);
+}
 
 void Tarvo::RenderBlock(double**, double** outputs, int frames) {
     if (!outputs || frames <= 0)
         return;
-    for (int i = 0; i < NumOutputs(); ++i)
-        std::fill_n(outputs[i], frames, 0.0);
+    GetHostTimeInfo(timeInfo_);
+    engine_.Render(outputs[0], outputs[1], frames, timeInfo_);
 }
+
+void Tarvo::HandleMidi(const MidiMessage& message) {
+    PlugLock lock(mutex_);
+    if (settings_.midiThru)
+        SendMidiToHost(message);
+    const int kind = message.status >> 4;
+    if (kind == 0xB && message.data1 < 120 && midiLearn_.Armed()) {
+        midiLearn_.CaptureController(message.data1);
+        LearnStep();
+        return;
+    }
+    if (kind == 0xC) {
+        if (!settings_.ignoreProgramChange)
+            ActivateProgram(message.data1);
+        return;
+    }
+    engine_.QueueMidi(message);
+}
+
+void Tarvo::ApplyController(int controller, int value) { Synth::ApplyController(controller, value); }
+
+bool Tarvo::ShouldFilterNote(int note) {
+    const tuning::TuningClient* client = Tuning();
+    return client && client->ShouldFilterNote(note);
+}
+
+int32_t Tarvo::PitchIndexForNote(int note) { return tuning::PitchIndexForNote(Tuning(), note); }
 
 void Tarvo::ProgramChanged() { RefreshEditorControls(); }
 
