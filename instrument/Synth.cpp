@@ -25,6 +25,15 @@ Synth::~Synth() {
     tuning_.reset();
 }
 
+void Synth::LoadStartupOrFactoryBank() {
+    if (settings_.startupBank.empty() || !LoadBankFile(settings_.startupBank)) {
+        // Forgotten for this instance only: the configuration file still names it.
+        settings_.startupBank.clear();
+        LoadFactoryBank();
+    }
+    ActivateProgram(0);
+}
+
 void Synth::LearnSwitchClicked(bool on, bool unlearnFace) {
     PlugLock lock(mutex_);
     midiLearn_.SwitchClicked(on, unlearnFace);

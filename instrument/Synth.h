@@ -29,6 +29,12 @@ public:
     // Called once by the concrete instrument's constructor, before any bank is loaded.
     virtual void DefineParameters() = 0;
     virtual void ReleaseAllVoices() {}
+    // The bank built into the library (startup bank first, when one is set and loads).
+    virtual bool LoadFactoryBank();
+
+    // End of construction: the startup bank named in the configuration, or else the factory
+    // bank; then the first program becomes current.
+    void LoadStartupOrFactoryBank();
 
     // ---- MIDI learn (instance mutex held by the caller or taken here) -------------------------
     // The learn switch was toggled (editor thread).

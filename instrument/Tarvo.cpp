@@ -28,6 +28,7 @@ bool IsModulationAmount(int index) {
 Tarvo::Tarvo(vst2::HostCallback host) : Synth(host) {
     DefineParameters();
     SetVoiceLayout();
+    LoadStartupOrFactoryBank();
 }
 
 Tarvo::~Tarvo() = default;
