@@ -43,8 +43,10 @@ build_dir() {
 }
 
 # The configurations of the project's build directories.
+# The release build: the plug-in, the tools, the integration tests and benchmarks. The unit tests
+# run in the debug build.
 configure_native() {
-    configure_dir native -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    configure_dir native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_UNIT_TESTS=OFF "$@"
 }
 configure_debug() {
     configure_dir debug -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON "$@"
