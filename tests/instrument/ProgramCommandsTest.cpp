@@ -447,7 +447,7 @@ TEST_F(ProgramCommandsTest, ReloadConfigurationReadsTheFileOrSaysItIsMissing) {
 
 TEST_F(ProgramCommandsTest, SaveConfigurationWritesEverySetting) {
     Instance i;
-    i.synth->Learn().Map(); // the map stays as it is; only the options change here
+    i.synth->Learn().SetTarget(7, 12);
     i.Run(command::kIgnoreProgramChange);
     fs::remove(ConfigFile());
     i.dialogs.Answer(mb::kAnswerYes);
@@ -457,6 +457,7 @@ TEST_F(ProgramCommandsTest, SaveConfigurationWritesEverySetting) {
     EXPECT_EQ(i.dialogs.Last().caption, "Save Configuration");
     EXPECT_EQ(Ini("MIDI Global", "MIDI Thru"), "false");
     EXPECT_EQ(Ini("MIDI Global", "Ignore Program Change"), "true");
+    EXPECT_EQ(Ini("MIDI Control", "CC7"), "12");
 }
 
 TEST_F(ProgramCommandsTest, DefaultPathSetsAndWritesTheProgramFolder) {
