@@ -256,7 +256,7 @@ TEST_F(ProgramCommandsTest, ProgramAndBankFilesRoundTripThroughTwoInstances) {
     source.Run(command::kSaveProgram);
     source.dialogs.Choose(bank);
     source.Run(command::kSaveBank);
-    EXPECT_TRUE(source.dialogs.PendingPaths() == 0);
+    EXPECT_EQ(source.dialogs.PendingPaths(), 0u);
     EXPECT_EQ(ProgramCommands::Folders().programFiles, user.Root().string());
 
     Instance target;
@@ -366,7 +366,7 @@ TEST_F(ProgramCommandsTest, NoAnswersAndCancelledDialogsChangeNothing) {
           command::kDefaultProgramFolder, command::kSelectStartupBank}) {
         i.dialogs.Cancel();
         i.Run(number);
-        EXPECT_EQ(i.dialogs.Last().kind == Kind::kMessage, false) << number;
+        EXPECT_NE(i.dialogs.Last().kind, Kind::kMessage) << number;
         EXPECT_TRUE(observe() == before) << number;
     }
     // Without dialogs (no window open) the file commands end at once.
