@@ -5,6 +5,7 @@
 #include "host/VstPlugin.h"
 #include "instrument/Configuration.h"
 #include "instrument/MidiLearn.h"
+#include "instrument/ProgramCommands.h"
 
 #include <memory>
 
@@ -59,12 +60,17 @@ public:
 
     const tuning::TuningClient* Tuning() const { return tuning_.get(); }
 
+    // Options menu command (UI thread). The editor attaches its dialogs to Commands().
+    void RunProgramCommand(int command) { programCommands_.RunProgramCommand(command); }
+    ProgramCommands& Commands() { return programCommands_; }
+
 protected:
     SynthSettings settings_;
     MidiLearn midiLearn_;
     LearnSwitchView* learnSwitch_ = nullptr;
 
 private:
+    ProgramCommands programCommands_{*this};
     std::unique_ptr<tuning::TuningClient> tuning_;
 };
 
