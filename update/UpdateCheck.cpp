@@ -99,8 +99,10 @@ int Run(UpdatePrompter& prompter, const std::string& contactError) {
     text += " to get the new version?";
     const std::string caption = std::string("New Version of ") + kProductName + " Detected";
     const std::string downloadPage = DownloadPageAddress();
-    // Anything but an explicit No goes on to the page.
-    if (prompter.ShowMessage(text, caption, kStyleYesNo) != kAnswerNo)
+    // Any answer but No goes on to the page. No answer at all (no box could be shown) is not
+    // consent: the user never saw the question.
+    const int answer = prompter.ShowMessage(text, caption, kStyleYesNo);
+    if (answer != kAnswerNo && answer != kNoAnswer)
         prompter.OpenWebAddress(downloadPage);
     return kResultShown;
 }

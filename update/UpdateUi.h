@@ -11,6 +11,7 @@ namespace tarvo::update {
 static constexpr int kStyleYesNo = 4;        // Yes and No buttons, no icon
 static constexpr int kStyleError = 16;       // error icon, OK button
 static constexpr int kStyleInformation = 64; // information icon, OK button
+static constexpr int kNoAnswer = 0;          // no box could be shown
 static constexpr int kAnswerYes = 6;
 static constexpr int kAnswerNo = 7;
 
@@ -19,7 +20,7 @@ class UpdatePrompter {
 public:
     virtual ~UpdatePrompter() = default;
     // Shows a modal message box and returns the button pressed (kAnswerYes, kAnswerNo, 1 for OK),
-    // or 0 when no box could be shown.
+    // or kNoAnswer when no box could be shown.
     virtual int ShowMessage(const std::string& text, const std::string& caption, int style) = 0;
     // Opens `address` in the default browser, with no question and no error message of its own.
     virtual void OpenWebAddress(const std::string& address) = 0;

@@ -132,13 +132,14 @@ TEST_F(UpdateCheck, AsksForTheVersionOfThisProductOnly) {
     EXPECT_NE(request.find("\r\nAccept: */*\r\n"), std::string::npos) << request;
 }
 
-TEST_F(UpdateCheck, OnlyNoKeepsTheDownloadPageClosed) {
+TEST_F(UpdateCheck, TheDownloadPageOpensUnlessTheAnswerIsNo) {
     struct Case {
         int answer;
         bool opens;
     };
-    // No box at all (0) is not a No.
-    for (const Case c : {Case{kAnswerYes, true}, Case{kAnswerNo, false}, Case{0, true}}) {
+    // Only the No button says no, but a box that could not be shown asked nobody.
+    for (const Case c :
+         {Case{kAnswerYes, true}, Case{kAnswerNo, false}, Case{2, true}, Case{kNoAnswer, false}}) {
         SCOPED_TRACE(c.answer);
         auto server = LocalHttpServer::Answering(HttpOk("2306"));
         ScriptedPrompter prompter;
