@@ -30,9 +30,17 @@ private:
     HINTERNET handle_;
 };
 
-void SetTimeout(HINTERNET handle, DWORD option, int ms) {
-    DWORD value = static_cast<DWORD>(ms);
-    InternetSetOptionA(handle, option, &value, sizeof value);
+// WinINet's own defaults would let an unanswering server hold the user interface for minutes.
+// Set on the root for the handles made from it, and again on the request, since not every WinINet
+// passes them down.
+void SetTimeouts(HINTERNET handle, const HttpRequest& request) {
+    const auto set = [handle](DWORD option, int ms) {
+        DWORD value = static_cast<DWORD>(ms);
+        InternetSetOptionA(handle, option, &value, sizeof value);
+    };
+    set(INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
+    set(INTERNET_OPTION_SEND_TIMEOUT, request.replyTimeoutMs);
+    set(INTERNET_OPTION_RECEIVE_TIMEOUT, request.replyTimeoutMs);
 }
 
 void Fetch(const HttpRequest& request, HttpReply& reply) {
@@ -46,10 +54,7 @@ void Fetch(const HttpRequest& request, HttpReply& reply) {
         reply.error = "InternetOpen failed";
         return;
     }
-    // WinINet's own defaults would let an unanswering server hold the user interface for minutes.
-    SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
-    SetTimeout(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, request.replyTimeoutMs);
-    SetTimeout(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, request.replyTimeoutMs);
+    SetTimeouts(root.Get(), request);
 
     const InternetHandle connection(
         InternetConnectA(root.Get(), request.host.c_str(), static_cast<INTERNET_PORT>(request.port),
@@ -65,15 +70,21 @@ void Fetch(const HttpRequest& request, HttpReply& reply) {
         reply.error = "HttpOpenRequest failed";
         return;
     }
+    SetTimeouts(http.Get(), request);
     if (!HttpSendRequestA(http.Get(), nullptr, 0, nullptr, 0)) {
         reply.error = "HttpSendRequest failed";
         return;
     }
     DWORD status = 0;
     DWORD statusSize = sizeof status;
-    if (HttpQueryInfoA(http.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                       &statusSize, nullptr))
-        reply.status = static_cast<int>(status);
+    if (!HttpQueryInfoA(http.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                        &statusSize, nullptr) ||
+        status == 0) {
+        // The server hung up without a status line: no HTTP reply at all.
+        reply.error = "no status in reply";
+        return;
+    }
+    reply.status = static_cast<int>(status);
 
     // The receive time-out bounds each read; this bounds them all together.
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(request.replyTimeoutMs);
