@@ -70,7 +70,8 @@ int Run(UpdatePrompter& prompter, const std::string& contactError) {
         prompter.ShowMessage(contactError, kCaption, kStyleError);
         return kResultNoReply;
     }
-    // An HTML page: a proxy's or the server's error page, not the version service.
+    // An HTML page (a proxy's or the server's error page), or text that does not start with a
+    // number, is not the version service speaking; a reply without a number is not "up to date".
     const std::string invalidReply = "Invalid call to " + server.host + ".";
     const std::string_view digits = LeadingVersionDigits(reply.body);
     if (reply.body.find('<') != std::string::npos || digits.empty()) {
