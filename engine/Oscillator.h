@@ -84,6 +84,22 @@ public:
         return Advance();
     }
 
+    // Audio rate, for an idle voice in free-run mode: `samples` calls of AdvancePhases(false) at
+    // once. Forwards or backwards, n steps of one increment modulo one cycle are one step of n
+    // increments modulo one cycle (the cycle divides 2^32, where the arithmetic wraps), so only
+    // an oscillator that is synced needs the steps one by one.
+    void AdvanceUnsynced(uint32_t samples) noexcept {
+        const uint32_t distance = static_cast<uint32_t>(increment_) * samples;
+        if (!reverse_) {
+            phase1_ = (phase1_ + distance) & kPhaseMask;
+            phase2_ = (phase2_ + distance) & kPhaseMask;
+        } else {
+            phase1_ = (phase1_ - distance) & kPhaseMask;
+            phase2_ = (phase2_ - distance) & kPhaseMask;
+        }
+    }
+    bool Synced() const { return syncMode_ != kSyncOff; }
+
     // The table a phase increment selects (0..21): the table step increment >> 16 is shrunk by
     // sqrt(2) until it is at most 1, one table per step.
     static int TableForIncrement(int32_t increment) noexcept;

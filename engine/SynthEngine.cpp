@@ -257,24 +257,66 @@ void SynthEngine::Render(double* left, double* right, int frames, const TimeInfo
             n = std::min(countdown_, remaining);
             countdown_ -= n;
         }
-        for (int s = 0; s < n; ++s) {
+        RenderSegment(left + done, right + done, n);
+        done += n;
+    }
+}
+
+void SynthEngine::RenderSegment(double* left, double* right, int frames) noexcept {
+    int s = 0;
+    if (referenceLoop_) {
+        // The serial loop: sample by sample, voice by voice.
+        for (; s < frames; ++s) {
             clock_.ClockSample();
             FireEvents(s);
-            double l = 0.0, r = 0.0;
             for (int v = 0; v < activeVoices_; ++v)
-                voices_[v].VoiceRenderSample(l, r);
-            l *= masterGain_;
-            r *= masterGain_;
-            if (softClip_) {
-                l = SoftClip(l);
-                r = SoftClip(r);
-            } else if (!clipIndicator_ && std::fabs(l) > 1.0 && std::fabs(r) > 1.0) {
-                clipIndicator_ = true;
-            }
-            left[done + s] = l;
-            right[done + s] = r;
+                voices_[v].VoiceRenderSample(left[s], right[s]);
         }
-        done += n;
+    }
+    while (s < frames) {
+        clock_.ClockSample();
+        FireEvents(s);
+        // The voices run on to the next note event of this segment. An event whose sample has
+        // passed never fires (as in the serial loop); it ends no run.
+        int end = frames;
+        if (!noteEvents_.Empty()) {
+            const int32_t at = noteEvents_.Front().offset;
+            if (at > s && at < frames)
+                end = at;
+        }
+        for (int t = s + 1; t < end; ++t)
+            clock_.ClockSample();
+        RenderVoices(left + s, right + s, end - s);
+        s = end;
+    }
+    for (s = 0; s < frames; ++s) {
+        double l = left[s] * masterGain_;
+        double r = right[s] * masterGain_;
+        if (softClip_) {
+            l = SoftClip(l);
+            r = SoftClip(r);
+        } else if (!clipIndicator_ && std::fabs(l) > 1.0 && std::fabs(r) > 1.0) {
+            clipIndicator_ = true;
+        }
+        left[s] = l;
+        right[s] = r;
+    }
+}
+
+void SynthEngine::RenderVoices(double* left, double* right, int frames) noexcept {
+    Voice* active[kVoices];
+    int count = 0;
+    for (int v = 0; v < activeVoices_; ++v) {
+        if (voices_[v].Active())
+            active[count++] = &voices_[v];
+        else
+            voices_[v].AdvanceIdle(frames);
+    }
+    if (batch_.Render(active, count, left, right, frames))
+        return;
+    for (int s = 0; s < frames; ++s) {
+        for (int j = 0; j < count; ++j)
+            active[j]->VoiceRenderSample(left[s], right[s]);
     }
 }
 

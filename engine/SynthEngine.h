@@ -14,6 +14,7 @@
 #include "engine/PhaseIncrementTable.h"
 #include "engine/TempoClock.h"
 #include "engine/Voice.h"
+#include "engine/VoiceBatch.h"
 
 #include <array>
 #include <cstdint>
@@ -59,6 +60,11 @@ public:
     // Fills both outputs (frames samples each). Silence while there is no control period.
     void Render(double* left, double* right, int frames, const TimeInfo& time) noexcept;
 
+    // The voices render through the voice batch unless the serial reference loop is asked for
+    // (tests and benchmarks compare the two; both give the same samples).
+    void UseReferenceVoiceLoop(bool on) { referenceLoop_ = on; }
+    VoiceBatch& Batch() { return batch_; }
+
     // Set once both channels exceeded full scale with soft clip off; the editor clears it.
     bool ClipIndicator() const { return clipIndicator_; }
     void ClearClipIndicator() { clipIndicator_ = false; }
@@ -92,6 +98,11 @@ private:
     };
 
     void ControlTick() noexcept;
+    // The samples of one segment (between control ticks): note events at their samples, voices
+    // in runs between them, then master gain and clipping.
+    void RenderSegment(double* left, double* right, int frames) noexcept;
+    // Adds `frames` samples of every voice below the active count to left and right.
+    void RenderVoices(double* left, double* right, int frames) noexcept;
     void DrainMidi() noexcept;
     void FireEvents(int sample) noexcept;
     void NoteOn(int note, int velocity) noexcept;
@@ -106,6 +117,8 @@ private:
     NoteEventList noteEvents_;
     HeldNoteMap held_;
     CutoffGlide cutoff_[2];
+    VoiceBatch batch_;
+    bool referenceLoop_ = false;
 
     int unisonVoices_ = 1;
     int polyphony_ = 1;

@@ -260,6 +260,21 @@ void Voice::ReleaseAll() noexcept {
         env.EnvelopeRelease();
 }
 
+void Voice::AdvanceIdle(int samples) noexcept {
+    if (!freeRun_ || samples <= 0)
+        return;
+    if (!oscillators_[1].Synced()) {
+        // Oscillator 1 is never synced; unsynced, neither needs its wraps.
+        oscillators_[0].AdvanceUnsynced(static_cast<uint32_t>(samples));
+        oscillators_[1].AdvanceUnsynced(static_cast<uint32_t>(samples));
+        return;
+    }
+    for (int i = 0; i < samples; ++i) {
+        const bool wrapped = oscillators_[0].AdvancePhases(false);
+        oscillators_[1].AdvancePhases(wrapped);
+    }
+}
+
 void Voice::UpdatePathGain(int n) noexcept {
     const OutputPath& path = paths_[n];
     if (path.level > 0.0) {

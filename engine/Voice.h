@@ -12,6 +12,7 @@
 #include "engine/GainSmoother.h"
 #include "engine/Lfo.h"
 #include "engine/NoiseGenerator.h"
+#include "engine/NoiseStream.h"
 #include "engine/Oscillator.h"
 #include "engine/VoiceFilter.h"
 
@@ -59,8 +60,21 @@ public:
 
     // Once per control tick (voices below the active count only).
     void VoiceControlTick(int32_t cutoffIndex1, int32_t cutoffIndex2, bool start) noexcept;
-    // Once per sample (voices below the active count only); adds to left and right.
+    // Once per sample (voices below the active count only); adds to left and right. This is the
+    // reference the voice batch (the fast path) is tested against, sample for sample.
     inline void VoiceRenderSample(double& left, double& right) noexcept;
+
+    // The voice batch's share of one sample of an active voice: VoiceRenderSample up to the
+    // filters (envelopes, oscillators, mixer), with the voice's noise taken from `noise`. Gives
+    // the two filter inputs, the amplifier envelope and the cutoff index of each filter.
+    inline void FeedSample(NoiseStream& noise, double& in1, double& in2, double& amp,
+                           int32_t& cutoff1, int32_t& cutoff2) noexcept;
+    // `samples` samples of VoiceRenderSample for an inactive voice at once: phases move in free
+    // run, nothing else happens.
+    void AdvanceIdle(int samples) noexcept;
+
+    bool FreeRun() const { return freeRun_; }
+    bool MixesNoise() const { return noiseUsed_; }
 
     bool Active() const { return active_; }
     bool KeyHeld() const { return keyHeld_; }
@@ -73,6 +87,8 @@ public:
     StereoGain PathGain(int i) const { return pathGain_[i]; }
 
 private:
+    friend class VoiceBatch; // reads the filters, path gains and filter-1-to-2 level
+
     struct AmplitudeMod {
         double amount = 0.0;
         const double* source = nullptr;
@@ -88,6 +104,11 @@ private:
     const double* Source(double value) const;
     void UpdateRoutingFlags() noexcept;
     void UpdatePathGain(int path) noexcept;
+    // Envelopes, oscillators and mixer of one sample into the two filter inputs.
+    struct FilterInputs {
+        double in1, in2;
+    };
+    template <class NoiseSource> inline FilterInputs MixSample(NoiseSource&& noise) noexcept;
 
     Oscillator oscillators_[2];
     VoiceFilter filters_[2];
@@ -130,14 +151,8 @@ private:
     int serial_ = 0;
 };
 
-void Voice::VoiceRenderSample(double& left, double& right) noexcept {
-    if (!active_) {
-        if (freeRun_) {
-            const bool wrapped = oscillators_[0].AdvancePhases(false);
-            oscillators_[1].AdvancePhases(wrapped);
-        }
-        return;
-    }
+template <class NoiseSource>
+Voice::FilterInputs Voice::MixSample(NoiseSource&& noise) noexcept {
     envelopes_[0].EnvelopeTick();
     envelopes_[1].EnvelopeTick();
     envelopes_[2].EnvelopeTick();
@@ -146,6 +161,7 @@ void Voice::VoiceRenderSample(double& left, double& right) noexcept {
     const bool wrapped = oscillators_[0].RenderOscSample(main1, reduced1, false);
     oscillators_[1].RenderOscSample(main2, reduced2, wrapped);
 
+    // Locals, not the caller's variables: the sums stay in registers.
     double in1 = 0.0, in2 = 0.0;
     if (osc1Used_) {
         in1 += main1 * oscLevel_[0][0];
@@ -162,16 +178,41 @@ void Voice::VoiceRenderSample(double& left, double& right) noexcept {
         in2 += ring * ringLevel_[1];
     }
     if (noiseUsed_) {
-        const double z = NextNoise();
+        const double z = noise();
         in1 += z * noiseLevel_[0];
         in2 += z * noiseLevel_[1];
     }
-    const double y1 = filters_[0].FilterSample(in1);
-    const double y2 =
-        filters_[1].FilterSample(filter1ToFilter2_ > 0.0 ? filter1ToFilter2_ * y1 + in2 : in2);
+    return {in1, in2};
+}
+
+void Voice::VoiceRenderSample(double& left, double& right) noexcept {
+    if (!active_) {
+        if (freeRun_) {
+            const bool wrapped = oscillators_[0].AdvancePhases(false);
+            oscillators_[1].AdvancePhases(wrapped);
+        }
+        return;
+    }
+    const FilterInputs in = MixSample([] { return NextNoise(); });
+    const double y1 = filters_[0].FilterSample(in.in1);
+    const double y2 = filters_[1].FilterSample(
+        filter1ToFilter2_ > 0.0 ? filter1ToFilter2_ * y1 + in.in2 : in.in2);
     const double e = envelopes_[0].Value();
     left += (y2 * pathGain_[1].left + y1 * pathGain_[0].left) * e;
     right += (y2 * pathGain_[1].right + y1 * pathGain_[0].right) * e;
+}
+
+void Voice::FeedSample(NoiseStream& noise, double& in1, double& in2, double& amp,
+                       int32_t& cutoff1, int32_t& cutoff2) noexcept {
+    const FilterInputs in = MixSample([&noise] { return noise.Next(); });
+    const double e = envelopes_[0].Value();
+    const int32_t c1 = filters_[0].CutoffIndex();
+    const int32_t c2 = filters_[1].CutoffIndex();
+    in1 = in.in1;
+    in2 = in.in2;
+    amp = e;
+    cutoff1 = c1;
+    cutoff2 = c2;
 }
 
 } // namespace tarvo

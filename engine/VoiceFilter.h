@@ -56,6 +56,25 @@ public:
     // Once per sample while the voice is active.
     inline double FilterSample(double input) noexcept;
 
+    // The cutoff index of this sample: the base plus the modulation, truncated. Sums far outside
+    // the tables (or NaN) are pinned first; they read the nearest table end either way.
+    int32_t CutoffIndex() const noexcept {
+        double cutoff =
+            *source_[0] * amount_[0] + base_ + *source_[1] * amount_[1] + *source_[2] * amount_[2];
+        cutoff = cutoff > -1.0e9 ? (cutoff < 1.0e9 ? cutoff : 1.0e9) : -1.0e9;
+        return static_cast<int32_t>(cutoff);
+    }
+    // Whether FilterSample runs the sections (and takes its turn of the denormal offset).
+    bool Filtering() const { return mode_ >= kLowpass; }
+
+    // The process-wide sign of the next denormal offset. The voice batch takes the sign once per
+    // run of samples, works out every filter's turn itself, and leaves the sign the serial calls
+    // would have left; tests set it to compare two renders.
+    static bool OffsetNegative() { return offsetNegative_.load(std::memory_order_relaxed); }
+    static void SetOffsetNegative(bool negative) {
+        offsetNegative_.store(negative, std::memory_order_relaxed);
+    }
+
     int Mode() const { return mode_; }
     double SampleRate() const { return tables_->SampleRate(); }
 
@@ -68,6 +87,8 @@ public:
     double State(int i) const { return s_[i]; }
 
 private:
+    friend class VoiceBatch; // runs the sections of several filters side by side
+
     static constexpr double kDenormalOffset = 1e-13;
     static constexpr int32_t kNoIndex = INT32_MIN; // no modulated cutoff truncates to this
     static constexpr double kZeroSource = 0.0;
@@ -101,12 +122,7 @@ double VoiceFilter::FilterSample(double input) noexcept {
     double s1 = s_[0] + d, s2 = s_[1] + d, s3 = s_[2] + d, s4 = s_[3] + d;
     const double x = input + d;
 
-    // Sums far outside the tables (or NaN) are pinned before the truncation; they read the
-    // nearest table end either way.
-    double cutoff =
-        *source_[0] * amount_[0] + base_ + *source_[1] * amount_[1] + *source_[2] * amount_[2];
-    cutoff = cutoff > -1.0e9 ? (cutoff < 1.0e9 ? cutoff : 1.0e9) : -1.0e9;
-    const auto index = static_cast<int32_t>(cutoff);
+    const int32_t index = CutoffIndex();
     if (index != lastIndex_) {
         ComputeCoefficients(index);
     }
