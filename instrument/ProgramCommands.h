@@ -77,6 +77,7 @@ public:
     void SetDialogs(MessageDialog* messages, FileDialog* files);
     // What command 21 runs; wired by whoever builds the editor to the update check.
     void SetUpdateCheck(std::function<void()> check) { updateCheck_ = std::move(check); }
+    MessageDialog* Messages() const { return messages_; }
 
     // Carries out a command chosen in the options menu. Separators (3, 8, 12, 17), the submenu
     // headers (14, 18), the web-site item (22) and unknown numbers do nothing.

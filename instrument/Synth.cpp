@@ -1,8 +1,10 @@
 #include "instrument/Synth.h"
 
 #include "editor/Editor.h"
+#include "instrument/UpdateCheckPrompter.h"
 #include "platform/Profile.h"
 #include "tuning/TuningClient.h"
+#include "update/UpdateCheck.h"
 
 #include <clocale>
 
@@ -16,6 +18,10 @@ Synth::Synth(vst2::HostCallback host) : VstPlugin(host) {
     InitializeConfiguration(settings_, map, "");
     for (int n = 0; n < MidiLearn::kControllers; ++n)
         midiLearn_.SetTarget(n, map[n]);
+    programCommands_.SetUpdateCheck([this] {
+        UpdateCheckPrompter prompter(programCommands_.Messages());
+        update::CheckForUpdate(prompter);
+    });
     // Registration with a tuning master comes last, so the master never sees half an instance.
     tuning_ = std::make_unique<tuning::TuningClient>();
 }
