@@ -67,5 +67,6 @@ configure_win32() {
 # has_target NAME TARGET: whether build/NAME defines TARGET (some appear only once their sources
 # exist).
 has_target() {
-    ninja -C "$TARVO_ROOT/build/$1" -t targets all 2>/dev/null | grep -q "^$2: "
+    # grep reads the whole list: with -q it could stop early and fail ninja under pipefail.
+    ninja -C "$TARVO_ROOT/build/$1" -t targets all 2>/dev/null | grep "^$2: " >/dev/null
 }
