@@ -43,7 +43,6 @@ TEST_F(ParameterSet, AllRecordsAreDefinedWithShortUniqueNamesAndValidDefaults) {
         EXPECT_LT(p.min, p.max) << i;
         EXPECT_GE(p.defaultValue, p.min) << i;
         EXPECT_LE(p.defaultValue, p.max) << i;
-        EXPECT_EQ(p.value, p.defaultValue) << i;
         if (p.type != kParamContinuous) {
             // Stepped kinds must sit on their grid, or a program round trip would move them.
             EXPECT_EQ(p.defaultValue, std::floor(p.defaultValue)) << i;

@@ -21,6 +21,9 @@ public:
         synth.ChangeBlockSize(block);
         synth.ResetProcessing();
         synth.SetActive(true);
+        // Start from the plain default sound, whatever program the instance starts with.
+        for (int i = 0; i < tarvo::PluginCore::kNumParams; ++i)
+            Set(i, synth.ParamAt(i)->defaultValue);
     }
     void Midi(uint8_t status, uint8_t d1, uint8_t d2, int32_t offset = 0) {
         MidiMessage m;

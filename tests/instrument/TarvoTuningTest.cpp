@@ -64,6 +64,10 @@ TEST(TarvoTuning, TheMasterRetunesAndFiltersNotes) {
         synth.ChangeBlockSize(44100);
         synth.ResetProcessing();
         synth.SetActive(true);
+        for (int i = 0; i < tarvo::PluginCore::kNumParams; ++i) {
+            synth.ParamAt(i)->value = synth.ParamAt(i)->defaultValue;
+            synth.ParameterChanged(i);
+        }
         for (auto [index, value] : {std::pair{tarvo::kOsc1Wave, 3.0}, {tarvo::kOsc2ToFilter2, 0.0},
                                     {tarvo::kVoices, 3.0}}) {
             synth.ParamAt(index)->value = value;
