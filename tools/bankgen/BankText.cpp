@@ -54,12 +54,15 @@ bool ParseBankText(const std::string& text, const std::string& fileName,
             continue;
         }
 
-        const size_t equals = line.find('=');
+        // A '#' after a value starts a comment (no parameter name or value text holds one).
+        const std::string assignment = Trimmed(line.substr(0, line.find('#')));
+        const size_t equals = assignment.find('=');
         if (equals == std::string::npos) {
             fail(lineNumber, "expected \"[Program Name]\" or \"Parameter Name = value\"");
             continue;
         }
-        Assignment a{Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)), lineNumber};
+        Assignment a{Trimmed(assignment.substr(0, equals)), Trimmed(assignment.substr(equals + 1)),
+                     lineNumber};
         if (programs.empty()) {
             fail(lineNumber, "a value before the first program");
             continue;

@@ -1,8 +1,9 @@
 #pragma once
 // The factory bank's program text: programs as "[Name]" lines, each followed by lines
-// "Parameter Name = value" (plain values, enumerations by their display text). Blank lines and
-// lines starting with '#' are ignored. Only the layout is checked here; names and values are
-// checked against the instrument's real parameters when the bank is built.
+// "Parameter Name = value" (plain values, enumerations by their display text). Blank lines, lines
+// starting with '#' and the rest of a value line from a '#' on are comments. Only the layout is
+// checked here; names and values are checked against the instrument's real parameters when the bank
+// is built.
 
 #include <string>
 #include <vector>
