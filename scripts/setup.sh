@@ -62,7 +62,7 @@ install_missing() {
 
 # 32-bit wine comes from the i386 side of the archive.
 enable_i386() {
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
         say "setup: enabling the i386 architecture"
         "${SUDO[@]}" dpkg --add-architecture i386
         apt_update
