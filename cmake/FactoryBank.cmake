@@ -26,6 +26,12 @@ if(NOT CMAKE_CROSSCOMPILING)
     set_target_properties(tarvo-bankgen PROPERTIES TARVO_WITHOUT_RESOURCES ON)
     set(TARVO_BANKGEN $<TARGET_FILE:tarvo-bankgen>)
     set(TARVO_BANKGEN_DEPENDS tarvo-bankgen)
+    if(TARVO_TESTS)
+        add_test(NAME bankgen_refuses_faulty_programs COMMAND ${CMAKE_COMMAND}
+            -DBANKGEN=$<TARGET_FILE:tarvo-bankgen> -DWORK=${CMAKE_BINARY_DIR}/bankgen-check
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckBankGen.cmake)
+        set_tests_properties(bankgen_refuses_faulty_programs PROPERTIES LABELS unit)
+    endif()
 else()
     include(ExternalProject)
     set(host_tools ${CMAKE_BINARY_DIR}/host-tools)

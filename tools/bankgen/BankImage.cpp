@@ -91,10 +91,20 @@ bool ApplyProgram(Tarvo& synth, const ProgramText& program, const std::string& f
 bool BuildBankImage(Tarvo& synth, const std::vector<ProgramText>& programs,
                     const std::string& fileName, std::vector<uint8_t>& image,
                     std::vector<std::string>& errors) {
+    // Every program is checked, so one run names every fault.
+    bool ok = true;
+    for (const ProgramText& program : programs)
+        ok = ApplyProgram(synth, program, fileName, errors) && ok;
     if (programs.size() != static_cast<size_t>(PluginCore::kNumPrograms)) {
         errors.push_back(fileName + ": " + std::to_string(programs.size()) +
                          " programs; a bank holds exactly " +
                          std::to_string(PluginCore::kNumPrograms));
+        return false;
+    }
+    if (!ok)
+        return false;
+    if (synth.CurrentProgram() != 0) {
+        errors.push_back(fileName + ": the instrument did not start with program 0 current");
         return false;
     }
     // The names first: every state record carries the name of the program current when it was
@@ -104,22 +114,13 @@ bool BuildBankImage(Tarvo& synth, const std::vector<ProgramText>& programs,
         slot.defined = true;
         slot.SetName(programs[i].name);
     }
-    if (synth.CurrentProgram() != 0) {
-        errors.push_back(fileName + ": the instrument did not start with program 0 current");
-        return false;
-    }
-    bool ok = true;
     for (int i = 0; i < PluginCore::kNumPrograms; ++i) {
-        if (!ApplyProgram(synth, programs[i], fileName, errors)) {
-            ok = false;
-            continue;
-        }
+        ApplyProgram(synth, programs[i], fileName, errors);
         ProgramSlot& slot = *synth.ProgramAt(i);
         slot.state.Clear();
-        ok = synth.WriteState(slot.state) && ok;
+        if (!synth.WriteState(slot.state))
+            return false;
     }
-    if (!ok)
-        return false;
 
     StateChunk chunk;
     WriteChunkHeader(chunk);
@@ -144,9 +145,9 @@ bool BuildBankImage(Tarvo& synth, const std::vector<ProgramText>& programs,
         for (const ProgramText& p : programs)
             nameChars += p.name.size();
         errors.push_back(fileName + ": the bank would be " + std::to_string(file.Bytes().size()) +
-                         " bytes, not " + std::to_string(kBankFileBytes) + ": the names have " +
-                         std::to_string(nameChars) + " characters together, not " +
-                         std::to_string(nameChars + kBankFileBytes - file.Bytes().size()));
+                         " bytes, not " + std::to_string(kBankFileBytes) + " (the names have " +
+                         std::to_string(nameChars) +
+                         " characters together, and every state record repeats the first name)");
         return false;
     }
     image = file.Bytes();
