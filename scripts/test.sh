@@ -61,12 +61,20 @@ run_ctest() {
     say "== ctest build/$name $*"
     ctest --test-dir "$TARVO_ROOT/build/$name" --output-on-failure --no-tests=error \
         --timeout 900 -j "$TARVO_JOBS" "$@" >"$log" 2>&1 || rc=$?
-    # The details of what failed, then ctest's own summary.
+    # What failed (sanitizer reports can be long: the first lines here, all of it in the log),
+    # then ctest's own summary.
     if [ "$rc" -ne 0 ]; then
-        grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +' "$log" || true
-    else
-        sed -n '/tests passed/,$p' "$log"
+        local details
+        details=$(grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +|^ +Start +[0-9]+: ' \
+            "$log" | sed '/tests passed, /,$d' || true)
+        head -n 400 <<<"$details"
+        local lines
+        lines=$(wc -l <<<"$details")
+        if [ "$lines" -gt 400 ]; then
+            say "... $((lines - 400)) more lines in build/$name/ctest.log"
+        fi
     fi
+    sed -n '/tests passed, /,$p' "$log"
     local line total failed
     line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
     if [ -n "$line" ]; then
