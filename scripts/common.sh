@@ -4,6 +4,8 @@ TARVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export TARVO_ROOT
 # Two cores on every machine the project runs on; more jobs only thrash.
 TARVO_JOBS=${TARVO_JOBS:-2}
+# Nested builds (the cross builds' native generator tools) run through cmake --build.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$TARVO_JOBS}
 export WINEDEBUG=${WINEDEBUG:--all}
 
 say() { printf '%s\n' "$*"; }
