@@ -62,8 +62,13 @@ public:
     int CurrentStage() const { return stage_; }
     double Target() const { return target_; }
     double Rate() const { return rate_; }
+    // Where an attack that reached full level continues: the decay's rate and its target.
+    double DecayRate() const noexcept { return RateFor(decay_); }
+    double SustainLevel() const { return sustain_; }
 
 private:
+    friend class VoiceBatch; // ticks the values of several envelopes side by side
+
     static constexpr double kLn10 = 2.302585092994046;
     static constexpr double kAttackTarget = 1.1111111111111112;   // 10/9
     static constexpr double kReleaseTarget = -0.1111111111111111; // -1/9

@@ -99,7 +99,12 @@ void Oscillator::SelectTables() noexcept {
         tableB_ = tableA_;
         return;
     }
-    tableIndex_ = TableForIncrement(increment_);
+    // The increment rarely changes between ticks; the search runs only when it does.
+    if (increment_ != cachedIncrement_) {
+        cachedIncrement_ = increment_;
+        cachedTable_ = TableForIncrement(increment_);
+    }
+    tableIndex_ = cachedTable_;
     const int reduced = tableIndex_ < kLast ? tableIndex_ + 1 : kLast;
     if (wave_ == kTriangle) {
         tableA_ = bank_->Triangle(tableIndex_).data();

@@ -168,6 +168,8 @@ private:
     int wave_ = kSawtooth;
     int syncMode_ = kSyncOff;
     int tableIndex_ = 0;
+    int32_t cachedIncrement_ = 0; // the last increment searched for, and its table
+    int cachedTable_ = 0;
 
     uint32_t phase1_ = 0; // 0 .. 2^28-1
     uint32_t phase2_ = 0; // phase 1 plus the shape offset

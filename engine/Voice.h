@@ -64,17 +64,17 @@ public:
     // reference the voice batch (the fast path) is tested against, sample for sample.
     inline void VoiceRenderSample(double& left, double& right) noexcept;
 
-    // The voice batch's share of one sample of an active voice: VoiceRenderSample up to the
-    // filters (envelopes, oscillators, mixer), with the voice's noise taken from `noise`. Gives
-    // the two filter inputs, the amplifier envelope and the cutoff index of each filter.
-    inline void FeedSample(NoiseStream& noise, double& in1, double& in2, double& amp,
-                           int32_t& cutoff1, int32_t& cutoff2) noexcept;
+    // One sample of both oscillators of an active voice: oscillator 2 synced to oscillator 1's
+    // wrap. The main and reduced outputs of each.
+    void OscillatorSample(double& main1, double& reduced1, double& main2,
+                          double& reduced2) noexcept {
+        const bool wrapped = oscillators_[0].RenderOscSample(main1, reduced1, false);
+        oscillators_[1].RenderOscSample(main2, reduced2, wrapped);
+    }
     // `samples` samples of VoiceRenderSample for an inactive voice at once: phases move in free
     // run, nothing else happens.
     void AdvanceIdle(int samples) noexcept;
 
-    bool FreeRun() const { return freeRun_; }
-    bool MixesNoise() const { return noiseUsed_; }
 
     bool Active() const { return active_; }
     bool KeyHeld() const { return keyHeld_; }
@@ -87,7 +87,7 @@ public:
     StereoGain PathGain(int i) const { return pathGain_[i]; }
 
 private:
-    friend class VoiceBatch; // reads the filters, path gains and filter-1-to-2 level
+    friend class VoiceBatch; // copies envelopes, filters, mixer and gains into its lanes
 
     struct AmplitudeMod {
         double amount = 0.0;
@@ -158,8 +158,7 @@ Voice::FilterInputs Voice::MixSample(NoiseSource&& noise) noexcept {
     envelopes_[2].EnvelopeTick();
 
     double main1, reduced1, main2, reduced2;
-    const bool wrapped = oscillators_[0].RenderOscSample(main1, reduced1, false);
-    oscillators_[1].RenderOscSample(main2, reduced2, wrapped);
+    OscillatorSample(main1, reduced1, main2, reduced2);
 
     // Locals, not the caller's variables: the sums stay in registers.
     double in1 = 0.0, in2 = 0.0;
@@ -200,19 +199,6 @@ void Voice::VoiceRenderSample(double& left, double& right) noexcept {
     const double e = envelopes_[0].Value();
     left += (y2 * pathGain_[1].left + y1 * pathGain_[0].left) * e;
     right += (y2 * pathGain_[1].right + y1 * pathGain_[0].right) * e;
-}
-
-void Voice::FeedSample(NoiseStream& noise, double& in1, double& in2, double& amp,
-                       int32_t& cutoff1, int32_t& cutoff2) noexcept {
-    const FilterInputs in = MixSample([&noise] { return noise.Next(); });
-    const double e = envelopes_[0].Value();
-    const int32_t c1 = filters_[0].CutoffIndex();
-    const int32_t c2 = filters_[1].CutoffIndex();
-    in1 = in.in1;
-    in2 = in.in2;
-    amp = e;
-    cutoff1 = c1;
-    cutoff2 = c2;
 }
 
 } // namespace tarvo

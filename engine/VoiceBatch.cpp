@@ -9,17 +9,28 @@ namespace tarvo {
 
 namespace {
 
-// One voice per "vector": the kernel for processors without SSE2 and the reference for the
-// others.
+// One voice per "vector": the kernel for processors without SSE2.
 struct PortableLanes {
     static constexpr int kLanes = 1;
     using V = double;
     using M = bool;
 
     static V Load(const double* p) { return *p; }
+    static V Make(const double* p) { return *p; }
+    static void StoreTruncated(int32_t* out, V v) { *out = static_cast<int32_t>(v); }
     static void Store(double* p, V v) { *p = v; }
     static V Set1(double x) { return x; }
-    static V Gather(const double* const* p) { return *p[0]; }
+    static void LoadEntries(const FilterTables::Entry* const* e, V* field) {
+        const FilterTables::Entry& x = *e[0];
+        field[0] = x.r;
+        field[1] = x.lowGain;
+        field[2] = x.highGain;
+        field[3] = x.resoScale;
+        field[4] = x.chainLow;
+        field[5] = x.chainHigh;
+        field[6] = x.chainBand;
+        field[7] = x.chainAllpass;
+    }
     static V Add(V a, V b) { return a + b; }
     static V Sub(V a, V b) { return a - b; }
     static V Mul(V a, V b) { return a * b; }
@@ -27,6 +38,14 @@ struct PortableLanes {
     static V Neg(V a) { return -a; }
     static M Less(V a, V b) { return a < b; }
     static M Greater(V a, V b) { return a > b; }
+    static V MinOrSecond(V a, V b) { return a < b ? a : b; }
+    static V MaxOrSecond(V a, V b) { return a > b ? a : b; }
+    static M Equal(V a, V b) { return a == b; }
+    static M LessEqual(V a, V b) { return a <= b; }
+    static M GreaterEqual(V a, V b) { return a >= b; }
+    static M And(M a, M b) { return a && b; }
+    static M Or(M a, M b) { return a || b; }
+    static bool Any(M m) { return m; }
     static V Select(M m, V a, V b) { return m ? a : b; }
 };
 
@@ -41,8 +60,9 @@ bool ProcessorHasAvx2() {
 
 } // namespace
 
-void RunFilterBlockPortable(VoiceBatch::Block& block, int samples) noexcept {
-    batch_kernel::RunFilterBlock<PortableLanes>(block, samples);
+void RunBlockPortable(VoiceBatch::Block& block, int samples, double* left,
+                      double* right) noexcept {
+    batch_kernel::RunBlock<PortableLanes>(block, samples, left, right);
 }
 
 VoiceBatch::VoiceBatch() : block_() {
@@ -87,30 +107,49 @@ void VoiceBatch::SelectKernel(Kernel kernel) {
     kernel_ = kernel;
     switch (kernel) {
     case Kernel::kPortable:
-        run_ = RunFilterBlockPortable;
+        run_ = RunBlockPortable;
         width_ = 1;
         break;
     case Kernel::kSse2:
 #if defined(TARVO_VOICE_BATCH_SSE2)
-        run_ = RunFilterBlockSse2;
+        run_ = RunBlockSse2;
         width_ = 2;
 #endif
         break;
     case Kernel::kAvx2:
 #if defined(TARVO_VOICE_BATCH_AVX2)
-        run_ = RunFilterBlockAvx2;
+        run_ = RunBlockAvx2;
         width_ = 4;
 #endif
         break;
     }
 }
 
-void VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept {
+namespace {
+// Which of the voice's envelopes a modulation source reads, -1 for any other source: those hold
+// still between control ticks, and runs never span one.
+int EnvelopeSource(const double* source, const Envelope (&envelopes)[3]) {
+    for (int e = 0; e < 3; ++e) {
+        if (source == envelopes[e].ValueSource())
+            return e;
+    }
+    return -1;
+}
+} // namespace
+
+bool VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept {
     Block& b = block_;
     for (int j = 0; j < lanes; ++j) {
-        // Padding lanes repeat the first voice's filters with silent inputs; they are never read
-        // back.
-        const Voice& voice = *voices[j < count ? j : 0];
+        // Padding lanes repeat the first voice, with its mixer silent and no oscillators.
+        const bool real = j < count;
+        Voice& voice = *voices[real ? j : 0];
+        if (!real) {
+            for (int t = 0; t < kMaxRun; ++t) {
+                for (auto& output : b.oscillator)
+                    output[t][j] = 0.0;
+                b.noise[t][j] = 0.0;
+            }
+        }
         for (int f = 0; f < 2; ++f) {
             const VoiceFilter& src = voice.filters_[f];
             FilterLanes& dst = b.filter[f];
@@ -125,29 +164,73 @@ void VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept 
             dst.resonance[j] = src.resonance_;
             dst.last[j] = src.lastIndex_;
             dst.tables[j] = src.tables_.get();
+            dst.base[j] = src.base_;
+            for (int i = 0; i < VoiceFilter::kModSlots; ++i) {
+                const int source = EnvelopeSource(src.source_[i], voice.envelopes_);
+                if (j == 0)
+                    dst.source[i] = source;
+                else if (source != dst.source[i])
+                    return false;
+                dst.amount[i][j] = src.amount_[i];
+                dst.constant[i][j] = source < 0 ? *src.source_[i] : 0.0;
+            }
         }
+        for (int e = 0; e < 3; ++e) {
+            const Envelope& src = voice.envelopes_[e];
+            EnvelopeLanes& dst = b.envelope[e];
+            dst.value[j] = src.value_;
+            dst.previous[j] = src.previous_;
+            dst.target[j] = src.target_;
+            dst.rate[j] = src.rate_;
+            dst.stage[j] = src.stage_;
+            dst.envelope[j] = &src;
+            if (j == 0)
+                dst.falling = true;
+            dst.falling = dst.falling && src.stage_ >= Envelope::kDecay;
+        }
+        const double levels[8] = {voice.oscLevel_[0][0], voice.oscLevel_[0][1],
+                                  voice.oscLevel_[1][0], voice.oscLevel_[1][1],
+                                  voice.ringLevel_[0],   voice.ringLevel_[1],
+                                  voice.noiseLevel_[0],  voice.noiseLevel_[1]};
+        const bool used[4] = {voice.osc1Used_, voice.osc2Used_, voice.ringUsed_,
+                              voice.noiseUsed_};
+        for (int i = 0; i < 8; ++i)
+            b.level[i][j] = real && used[i / 2] ? levels[i] : 0.0;
+        b.reducedOsc2[j] = voice.osc2Synced_ ? 1.0 : 0.0;
         b.filter1To2[j] = voice.filter1ToFilter2_;
         for (int p = 0; p < 2; ++p) {
             b.gain[p][0][j] = voice.pathGain_[p].left;
             b.gain[p][1][j] = voice.pathGain_[p].right;
         }
-        if (j >= count) {
-            for (int t = 0; t < kMaxRun; ++t) {
-                b.in1[t][j] = b.in2[t][j] = b.amp[t][j] = 0.0;
-                b.cutoff[0][t][j] = b.filter[0].last[j];
-                b.cutoff[1][t][j] = b.filter[1].last[j];
-            }
-        }
     }
+    b.voices = count;
     b.lanes = lanes;
+    return true;
+}
+
+void VoiceBatch::RunOscillators(Voice* const* voices, int count, NoiseStream* streams,
+                                int samples) noexcept {
+    Block& b = block_;
+    for (int j = 0; j < count; ++j) {
+        Voice& voice = *voices[j];
+        for (int t = 0; t < samples; ++t) {
+            voice.OscillatorSample(b.oscillator[0][t][j], b.oscillator[1][t][j],
+                                   b.oscillator[2][t][j], b.oscillator[3][t][j]);
+        }
+        NoiseStream& stream = streams[j];
+        const bool noise = voice.noiseUsed_;
+        for (int t = 0; t < samples; ++t)
+            b.noise[t][j] = noise ? stream.Next() : 0.0;
+    }
 }
 
 void VoiceBatch::StoreBlock(Voice* const* voices, int count) noexcept {
     const Block& b = block_;
     for (int j = 0; j < count; ++j) {
+        Voice& voice = *voices[j];
         for (int f = 0; f < 2; ++f) {
             const FilterLanes& src = b.filter[f];
-            VoiceFilter& dst = voices[j]->filters_[f];
+            VoiceFilter& dst = voice.filters_[f];
             for (int i = 0; i < 4; ++i)
                 dst.s_[i] = src.s[i][j];
             dst.g_ = src.g[j];
@@ -158,6 +241,15 @@ void VoiceBatch::StoreBlock(Voice* const* voices, int count) noexcept {
             dst.norm_ = src.norm[j];
             dst.lastIndex_ = src.last[j];
         }
+        for (int e = 0; e < 3; ++e) {
+            const EnvelopeLanes& src = b.envelope[e];
+            Envelope& dst = voice.envelopes_[e];
+            dst.value_ = src.value[j];
+            dst.previous_ = src.previous[j];
+            dst.target_ = src.target[j];
+            dst.rate_ = src.rate[j];
+            dst.stage_ = static_cast<int>(src.stage[j]);
+        }
     }
 }
 
@@ -167,6 +259,8 @@ bool VoiceBatch::Render(Voice* const* voices, int count, double* left, double* r
         return true;
     if (count > kMaxVoices)
         return false;
+    // Alike in what the lanes share: filter modes (hence the filter calls per voice) and the
+    // sync mode, which decides whether oscillator 2 ever runs backwards.
     const int mode1 = voices[0]->filters_[0].mode_;
     const int mode2 = voices[0]->filters_[1].mode_;
     for (int v = 1; v < count; ++v) {
@@ -185,23 +279,27 @@ bool VoiceBatch::Render(Voice* const* voices, int count, double* left, double* r
     const uint32_t seed = detail::gNoiseSeed.load(std::memory_order_relaxed);
     int drawers = 0;
     for (int v = 0; v < count; ++v)
-        drawers += voices[v]->MixesNoise() ? 1 : 0;
+        drawers += voices[v]->noiseUsed_ ? 1 : 0;
     NoiseStream streams[kMaxVoices];
     for (int v = 0, place = 0; v < count; ++v) {
-        if (voices[v]->MixesNoise())
+        if (voices[v]->noiseUsed_)
             streams[v] = NoiseStream(seed, place++, drawers);
     }
 
     Block& b = block_;
-    b.mode[0] = mode1;
-    b.mode[1] = mode2;
+    b.filter[0].mode = mode1;
+    b.filter[1].mode = mode2;
     b.flipOffsets = (callsPerSample & 1) != 0;
     for (int done = 0; done < samples;) {
         const int n = samples - done < kMaxRun ? samples - done : kMaxRun;
         for (int first = 0; first < count; first += kBlockVoices) {
             Voice* const* block = voices + first;
             const int voicesHere = count - first < kBlockVoices ? count - first : kBlockVoices;
-            LoadBlock(block, voicesHere, (voicesHere + width_ - 1) / width_ * width_);
+            if (!LoadBlock(block, voicesHere, (voicesHere + width_ - 1) / width_ * width_)) {
+                // Only before anything was rendered: the sources are alike for every block
+                // or for none.
+                return false;
+            }
             for (int j = 0; j < voicesHere; ++j) {
                 const int64_t call = done * callsPerSample + (first + j) * callsPerVoice;
                 const bool negative1 = negative != ((call & 1) != 0);
@@ -209,23 +307,16 @@ bool VoiceBatch::Render(Voice* const* voices, int count, double* left, double* r
                 b.filter[0].offset[j] = negative1 ? -kOffset : kOffset;
                 b.filter[1].offset[j] = negative2 ? -kOffset : kOffset;
             }
-            for (int t = 0; t < n; ++t) {
-                for (int j = 0; j < voicesHere; ++j) {
-                    block[j]->FeedSample(streams[first + j], b.in1[t][j], b.in2[t][j],
-                                         b.amp[t][j], b.cutoff[0][t][j], b.cutoff[1][t][j]);
-                }
+            const int vectors = b.lanes / width_ * n;
+            for (int f = 0; f < 2; ++f) {
+                b.filter[f].sweeping = sweeping_[f];
+                b.filter[f].changes = 0;
             }
-            run_(b, n);
+            RunOscillators(block, voicesHere, streams + first, n);
+            run_(b, n, left + done, right + done);
+            for (int f = 0; f < 2; ++f)
+                sweeping_[f] = b.filter[f].changes * 4 > vectors;
             StoreBlock(block, voicesHere);
-            for (int t = 0; t < n; ++t) {
-                double l = left[done + t], r = right[done + t];
-                for (int j = 0; j < voicesHere; ++j) {
-                    l += b.outLeft[t][j];
-                    r += b.outRight[t][j];
-                }
-                left[done + t] = l;
-                right[done + t] = r;
-            }
         }
         done += n;
     }

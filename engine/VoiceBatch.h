@@ -2,14 +2,15 @@
 // The fast path of the voice loop: renders the active voices of an instrument several at a time,
 // with results identical to calling Voice::VoiceRenderSample for each voice and sample.
 //
-// Per run of samples (a stretch without note events), voices are taken in blocks of up to 16.
-// For each block, first every voice runs its envelopes, oscillators and mixer for up to 32
-// samples (Voice::FeedSample, plain per-voice code); then the two filters of all voices in the
-// block run side by side in SIMD lanes, 2 (SSE2) or 4 (AVX2, chosen at run time) voices per
-// vector, several vectors per sample so their long dependency chains overlap. Each lane performs
-// the same IEEE operations in the same order as the serial filter (no fused multiply-add), so
-// every lane's result is bit for bit the serial one. The voices' contributions are then summed
-// per sample in voice order, as the serial loop sums them.
+// Per run of samples (a stretch without note events), voices are taken in blocks of up to 16,
+// and each block in passes of up to 48 samples (a control period at 48 kHz). A pass copies what changes per sample out of the
+// voices into lanes (envelopes, filter states and coefficients) together with what stays fixed
+// in the run (mixer levels, cutoff modulation, path gains), runs the oscillators and the noise
+// voice by voice (table reads and integer phase steps, in place), then every sample of every
+// voice of the block in SIMD lanes, 2 voices per vector with SSE2 or 4 with AVX2 (chosen at run
+// time), and copies the lanes back. Each lane performs the same IEEE operations in the same order as the serial code (no
+// fused multiply-add, no reassociation), so every lane's result is bit for bit the serial one;
+// the voices' contributions are then summed per sample in voice order, as the serial loop does.
 //
 // Two things are shared between voices in the serial loop and are reproduced exactly: the
 // process-wide noise (drawn per sample in voice order; see NoiseStream) and the process-wide sign
@@ -34,12 +35,14 @@
 
 namespace tarvo {
 
+class Envelope;
+class NoiseStream;
 class Voice;
 
 class VoiceBatch {
 public:
-    static constexpr int kBlockVoices = 16; // voices whose filters run side by side
-    static constexpr int kMaxRun = 32;      // samples per pass over a block
+    static constexpr int kBlockVoices = 16; // voices side by side
+    static constexpr int kMaxRun = 48;      // samples per pass over a block
     static constexpr int kMaxVoices = 64;
 
     enum class Kernel : int { kPortable, kSse2, kAvx2 };
@@ -50,8 +53,9 @@ public:
     // Renders `samples` samples of voices[0..count), which must all be active, adding each
     // sample's contributions in voice order to left[t] and right[t]. Draws the voices' noise from
     // the process-wide generator and leaves it, and the filters' offset sign, as the serial loop
-    // would. Returns false, having rendered nothing, when the voices' filters are not each in one
-    // mode (the parameters always set all voices alike, so this is only a guard).
+    // would. Returns false, having rendered nothing, when the voices are not set up alike
+    // (filter modes, modulation sources, sync mode); the parameters always set all voices alike,
+    // so this is only a guard.
     bool Render(Voice* const* voices, int count, double* left, double* right, int samples) noexcept;
 
     static bool Supported(Kernel kernel);
@@ -60,36 +64,64 @@ public:
     // Tests and benchmarks: another supported kernel (an unsupported one is ignored).
     void SelectKernel(Kernel kernel);
 
-    // What a kernel works on: the filters of one block of voices in lanes, and one pass of up to
-    // kMaxRun samples of their inputs and outputs. Lanes past the block's voices are padding.
-    struct alignas(64) FilterLanes {
+    // What a kernel works on: one block of voices in lanes, for one pass. Lanes past the block's
+    // voices are padding: silent, never copied back.
+    struct FilterLanes {
         double s[4][kBlockVoices];
         double g[kBlockVoices], h[kBlockVoices], r[kBlockVoices], k[kBlockVoices];
         double w[kBlockVoices], norm[kBlockVoices], resonance[kBlockVoices];
         double offset[kBlockVoices]; // this sample's denormal offset, +-1e-13
+        // Cutoff: base + three modulation slots; a slot reads an envelope of its voice (source
+        // 0..2) or a value that holds still during the run (source -1, value in `constant`).
+        double base[kBlockVoices];
+        double amount[3][kBlockVoices];
+        double constant[3][kBlockVoices];
+        int source[3];
         int32_t last[kBlockVoices];
         const FilterTables* tables[kBlockVoices];
+        int mode;
+        bool sweeping; // in: recompute the coefficients at every sample, changed or not
+        int changes;   // out: vectors of lanes times samples with a new cutoff index
     };
-    struct alignas(64) Block {
+    struct EnvelopeLanes {
+        double value[kBlockVoices], previous[kBlockVoices], target[kBlockVoices];
+        double rate[kBlockVoices];
+        double stage[kBlockVoices]; // 0..3 as doubles, to compare in lanes
+        const Envelope* envelope[kBlockVoices];
+        bool falling; // every lane in decay or release
+    };
+    struct alignas(32) Block {
         FilterLanes filter[2];
+        EnvelopeLanes envelope[3];
+        // Mixer levels, 0 where the voice does not use the source: oscillator 1, oscillator 2,
+        // ring and noise, each into filter 1 and filter 2.
+        double level[8][kBlockVoices];
+        double reducedOsc2[kBlockVoices]; // 1 where oscillator 2 is synced (reduced output)
         double filter1To2[kBlockVoices];
         double gain[2][2][kBlockVoices]; // [path][left, right]
-        double in1[kMaxRun][kBlockVoices];
-        double in2[kMaxRun][kBlockVoices];
-        double amp[kMaxRun][kBlockVoices];
-        int32_t cutoff[2][kMaxRun][kBlockVoices];
-        double outLeft[kMaxRun][kBlockVoices];
-        double outRight[kMaxRun][kBlockVoices];
-        int mode[2];
+        // Per sample: the oscillators' main and reduced outputs (oscillator 1, then 2) and the
+        // noise, 0 where the voice mixes none.
+        double oscillator[4][kMaxRun][kBlockVoices];
+        double noise[kMaxRun][kBlockVoices];
+        double outLeft[kBlockVoices]; // this sample's contributions
+        double outRight[kBlockVoices];
+        int voices;
         int lanes;        // voices rounded up to whole vectors
         bool flipOffsets; // an odd number of filter calls per sample
     };
-    using KernelFunction = void (*)(Block& block, int samples) noexcept;
+    // Renders `samples` samples of the block, adding to left[t] and right[t].
+    using KernelFunction = void (*)(Block& block, int samples, double* left,
+                                    double* right) noexcept;
 
 private:
-    void LoadBlock(Voice* const* voices, int count, int lanes) noexcept;
+    bool LoadBlock(Voice* const* voices, int count, int lanes) noexcept;
+    // The oscillators and noise of the block's voices for `samples` samples.
+    void RunOscillators(Voice* const* voices, int count, NoiseStream* streams,
+                        int samples) noexcept;
     void StoreBlock(Voice* const* voices, int count) noexcept;
 
+    // Per filter: whether its cutoffs moved at most samples of the last pass.
+    bool sweeping_[2] = {};
     Kernel kernel_ = Kernel::kPortable;
     KernelFunction run_ = nullptr;
     int width_ = 1;

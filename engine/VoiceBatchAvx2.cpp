@@ -1,4 +1,4 @@
-// The voice batch's filter kernel with AVX2: four voices per vector, chosen at run time on
+// The voice batch's kernel with AVX2: four voices per vector, chosen at run time on
 // processors that have it. Only this file is compiled for AVX2, and everything it defines under
 // that target has internal linkage except the kernel's entry point, which is called only after
 // the processor check; every header is included before the target switch, so no shared inline
@@ -8,6 +8,7 @@
 // Not on Windows: there the compiler cannot align the stack to the 32 bytes that spilled AVX
 // registers need, and the SSE2 kernel is used instead.
 
+#include "engine/Envelope.h"
 #include "engine/VoiceBatch.h"
 
 #include <cstdint>
@@ -32,9 +33,27 @@ struct Avx2Lanes {
     using M = __m256d;
 
     static V Load(const double* p) { return _mm256_loadu_pd(p); }
+    static V Make(const double* p) { return _mm256_set_pd(p[3], p[2], p[1], p[0]); }
+    static void StoreTruncated(int32_t* out, V v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(v));
+    }
     static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
     static V Set1(double x) { return _mm256_set1_pd(x); }
-    static V Gather(const double* const* p) { return _mm256_set_pd(*p[3], *p[2], *p[1], *p[0]); }
+    static void LoadEntries(const FilterTables::Entry* const* e, V* field) {
+        const double* p[4];
+        for (int j = 0; j < 4; ++j)
+            p[j] = reinterpret_cast<const double*>(e[j]);
+        for (int i = 0; i < 8; i += 4) {
+            const V a0 = _mm256_loadu_pd(p[0] + i), a1 = _mm256_loadu_pd(p[1] + i);
+            const V a2 = _mm256_loadu_pd(p[2] + i), a3 = _mm256_loadu_pd(p[3] + i);
+            const V lo01 = _mm256_unpacklo_pd(a0, a1), hi01 = _mm256_unpackhi_pd(a0, a1);
+            const V lo23 = _mm256_unpacklo_pd(a2, a3), hi23 = _mm256_unpackhi_pd(a2, a3);
+            field[i] = _mm256_permute2f128_pd(lo01, lo23, 0x20);
+            field[i + 1] = _mm256_permute2f128_pd(hi01, hi23, 0x20);
+            field[i + 2] = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+            field[i + 3] = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+        }
+    }
     static V Add(V a, V b) { return _mm256_add_pd(a, b); }
     static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
     static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
@@ -42,13 +61,22 @@ struct Avx2Lanes {
     static V Neg(V a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
     static M Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
     static M Greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    static V MinOrSecond(V a, V b) { return _mm256_min_pd(a, b); }
+    static V MaxOrSecond(V a, V b) { return _mm256_max_pd(a, b); }
+    static M Equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static M LessEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static M GreaterEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    static M And(M a, M b) { return _mm256_and_pd(a, b); }
+    static M Or(M a, M b) { return _mm256_or_pd(a, b); }
+    static bool Any(M m) { return _mm256_movemask_pd(m) != 0; }
     static V Select(M m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
 };
 
 } // namespace
 
-void RunFilterBlockAvx2(VoiceBatch::Block& block, int samples) noexcept {
-    batch_kernel::RunFilterBlock<Avx2Lanes>(block, samples);
+void RunBlockAvx2(VoiceBatch::Block& block, int samples, double* left,
+                  double* right) noexcept {
+    batch_kernel::RunBlock<Avx2Lanes>(block, samples, left, right);
 }
 
 } // namespace tarvo

@@ -1,14 +1,18 @@
 #pragma once
-// The filter kernel of the voice batch, written once over a lane type and compiled once per
-// instruction set: each kernel's translation unit defines its lane type and instantiates
-// RunFilterBlock with it. Everything here has internal linkage, so a kernel compiled for AVX2
-// never lends its code to another translation unit.
+// The voice batch's kernel, written once over a lane type and compiled once per instruction set:
+// each kernel's translation unit defines its lane type and instantiates RunBlock with it.
+// Everything here has internal linkage, so a kernel compiled for AVX2 never lends its code to
+// another translation unit.
 //
 // A lane type L provides: kLanes; a vector type V and a mask type M; Load and Store (unaligned),
-// Set1, Gather (one double per lane through pointers), Add, Sub, Mul, Div, Neg (sign flip),
-// Less, Greater and Select(mask, a, b) = mask ? a : b per lane. Each arithmetic operation must be
-// the single IEEE operation on every lane, never fused or reassociated.
+// Set1, LoadEntries (one filter table entry per lane into one
+// vector per field), StoreTruncated (truncation toward zero to int32 per lane), Add, Sub, Mul,
+// Div, Neg (sign flip), MinOrSecond(a, b) = a < b ? a : b and MaxOrSecond(a, b) = a > b ? a : b
+// (the second operand whenever one is not a number), Equal, Less, LessEqual, Greater,
+// GreaterEqual, Or, And, Any and Select(mask, a, b) = mask ? a : b per lane. Each arithmetic operation must be the single IEEE
+// operation on every lane, never fused or reassociated.
 
+#include "engine/Envelope.h"
 #include "engine/VoiceBatch.h"
 
 #include <cstdint>
@@ -17,62 +21,115 @@ namespace tarvo {
 
 // The kernels, one per instruction set; each is defined in its own translation unit and exists
 // only where that instruction set can be compiled.
-void RunFilterBlockPortable(VoiceBatch::Block& block, int samples) noexcept;
-void RunFilterBlockSse2(VoiceBatch::Block& block, int samples) noexcept;
-void RunFilterBlockAvx2(VoiceBatch::Block& block, int samples) noexcept;
+void RunBlockPortable(VoiceBatch::Block& block, int samples, double* left, double* right) noexcept;
+void RunBlockSse2(VoiceBatch::Block& block, int samples, double* left, double* right) noexcept;
+void RunBlockAvx2(VoiceBatch::Block& block, int samples, double* left, double* right) noexcept;
 
 namespace {
 
 namespace batch_kernel {
 
-constexpr int kOff = 0, kBypass = 1, kLowpass = 2, kHighpass = 3, kBandpass = 4, kAllpass = 5,
-              kPhaser = 6;
+constexpr int kOff = 0, kBypass = 1, kLowpass = 2, kHighpass = 3, kBandpass = 4, kPhaser = 6;
+
+// Envelope::EnvelopeTick lane by lane. The ends of segments are rare: the lanes that reach one
+// are finished one by one. While no lane is idle or in its attack (the usual case between note
+// events), only the end of a fall needs checking.
+template <class L> inline void EnvelopeStep(VoiceBatch::EnvelopeLanes& e, int at) noexcept {
+    using V = typename L::V;
+    using M = typename L::M;
+    const V value = L::Load(e.value + at);
+    const V next =
+        L::Add(value, L::Mul(L::Sub(L::Load(e.target + at), value), L::Load(e.rate + at)));
+    M ended;
+    if (e.falling) {
+        L::Store(e.previous + at, value);
+        L::Store(e.value + at, next);
+        ended = L::LessEqual(next, L::Set1(0.0));
+    } else {
+        const V stage = L::Load(e.stage + at);
+        const M idle = L::Equal(stage, L::Set1(0.0));
+        L::Store(e.previous + at, L::Select(idle, L::Load(e.previous + at), value));
+        L::Store(e.value + at, L::Select(idle, value, next));
+        ended = L::Or(L::And(L::Equal(stage, L::Set1(1.0)), L::GreaterEqual(next, L::Set1(1.0))),
+                      L::And(L::GreaterEqual(stage, L::Set1(2.0)), L::LessEqual(next, L::Set1(0.0))));
+    }
+    if (!L::Any(ended))
+        return;
+    for (int j = at; j < at + L::kLanes; ++j) {
+        if (e.stage[j] == 1.0 && e.value[j] >= 1.0) {
+            e.value[j] = 1.0;
+            e.stage[j] = 2.0;
+            e.rate[j] = e.envelope[j]->DecayRate();
+            e.target[j] = e.envelope[j]->SustainLevel();
+        } else if (e.stage[j] >= 2.0 && e.value[j] <= 0.0) {
+            e.value[j] = 0.0;
+            e.stage[j] = 0.0;
+            e.falling = false; // an idle lane from now on
+        }
+    }
+}
+
+// VoiceFilter::CutoffIndex lane by lane, with this sample's envelope values.
+template <class L>
+inline void CutoffIndex(const VoiceBatch::FilterLanes& f, const VoiceBatch::EnvelopeLanes* env,
+                        int at, int32_t* index) noexcept {
+    using V = typename L::V;
+    V source[3];
+    for (int i = 0; i < 3; ++i) {
+        source[i] = f.source[i] < 0 ? L::Load(f.constant[i] + at)
+                                    : L::Load(env[f.source[i]].value + at);
+    }
+    V cutoff = L::Add(L::Add(L::Add(L::Mul(source[0], L::Load(f.amount[0] + at)),
+                                    L::Load(f.base + at)),
+                             L::Mul(source[1], L::Load(f.amount[1] + at))),
+                      L::Mul(source[2], L::Load(f.amount[2] + at)));
+    // Pinned to +-1e9 as the serial code does it, a non-number to -1e9.
+    cutoff = L::MaxOrSecond(L::MinOrSecond(L::Set1(1.0e9), cutoff), L::Set1(-1.0e9));
+    L::StoreTruncated(index, cutoff);
+}
 
 // Fresh coefficients for the lanes at `at`, from each lane's table entry at its new cutoff index:
 // the arithmetic of VoiceFilter::ComputeCoefficients. Lanes whose index did not change get the
 // coefficients they already hold, since those were computed from the same entry.
 template <class L>
-inline void Recompute(int mode, VoiceBatch::FilterLanes& f, int at, const int32_t* index) noexcept {
+inline void Recompute(VoiceBatch::FilterLanes& f, int at, const int32_t* index) noexcept {
     using V = typename L::V;
     const FilterTables::Entry* e[L::kLanes];
     for (int j = 0; j < L::kLanes; ++j) {
         f.last[at + j] = index[j];
         e[j] = &f.tables[at + j]->At(index[j]);
     }
-    const double* p[L::kLanes];
-    const auto gather = [&](auto member) {
-        for (int j = 0; j < L::kLanes; ++j)
-            p[j] = &(e[j]->*member);
-        return L::Gather(p);
-    };
+    // One entry per lane, turned into one vector per field.
+    V field[8];
+    L::LoadEntries(e, field);
+    const V r = field[0], lowGain = field[1], highGain = field[2], resoScale = field[3];
     const V one = L::Set1(1.0);
     const V resonance = L::Load(f.resonance + at);
-    const V r = gather(&FilterTables::Entry::r);
     V g, k, w, norm;
-    switch (mode) {
+    switch (f.mode) {
     case kLowpass:
-        g = gather(&FilterTables::Entry::lowGain);
-        k = L::Mul(gather(&FilterTables::Entry::resoScale), resonance);
-        w = gather(&FilterTables::Entry::chainLow);
+        g = lowGain;
+        k = L::Mul(resoScale, resonance);
+        w = field[4];
         norm = L::Div(one, L::Add(one, L::Mul(k, w)));
         break;
     case kHighpass:
-        g = gather(&FilterTables::Entry::highGain);
-        k = L::Mul(gather(&FilterTables::Entry::resoScale), resonance);
-        w = gather(&FilterTables::Entry::chainHigh);
+        g = highGain;
+        k = L::Mul(resoScale, resonance);
+        w = field[5];
         norm = L::Div(one, L::Add(one, L::Mul(k, w)));
         break;
     case kBandpass:
-        g = gather(&FilterTables::Entry::lowGain);
-        L::Store(f.h + at, gather(&FilterTables::Entry::highGain));
-        k = L::Mul(gather(&FilterTables::Entry::resoScale), resonance);
-        w = gather(&FilterTables::Entry::chainBand);
+        g = lowGain;
+        L::Store(f.h + at, highGain);
+        k = L::Mul(resoScale, resonance);
+        w = field[6];
         norm = L::Div(one, L::Sub(one, L::Mul(k, w)));
         break;
     default: // Allpass, Phaser
         g = r;
         k = L::Mul(L::Set1(0.999), resonance);
-        w = gather(&FilterTables::Entry::chainAllpass);
+        w = field[7];
         norm = L::Div(one, L::Add(one, L::Mul(k, w)));
         break;
     }
@@ -85,9 +142,10 @@ inline void Recompute(int mode, VoiceBatch::FilterLanes& f, int at, const int32_
 
 // One sample of the filters in the lanes at `at`: VoiceFilter::FilterSample lane by lane.
 template <class L>
-inline typename L::V FilterStep(int mode, VoiceBatch::FilterLanes& f, int at, typename L::V input,
+inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::V input,
                                 const int32_t* index) noexcept {
     using V = typename L::V;
+    const int mode = f.mode;
     if (mode < kLowpass)
         return mode == kBypass ? input : L::Set1(0.0);
 
@@ -98,11 +156,14 @@ inline typename L::V FilterStep(int mode, VoiceBatch::FilterLanes& f, int at, ty
     V s4 = L::Add(L::Load(f.s[3] + at), d);
     const V x = L::Add(input, d);
 
+    // While cutoffs sweep, the changes come too irregularly to predict: recomputing every
+    // sample then costs less than the mispredicted branches.
     bool changed = false;
     for (int j = 0; j < L::kLanes; ++j)
         changed |= index[j] != f.last[at + j];
-    if (changed)
-        Recompute<L>(mode, f, at, index);
+    f.changes += changed ? 1 : 0;
+    if (f.sweeping || changed)
+        Recompute<L>(f, at, index);
 
     const V g = L::Load(f.g + at);
     const V r = L::Load(f.r + at);
@@ -167,31 +228,65 @@ inline typename L::V FilterStep(int mode, VoiceBatch::FilterLanes& f, int at, ty
     return mode == kPhaser ? L::Add(y, x) : y;
 }
 
-// Both filters and the output gains of every lane of the block for `samples` samples; each
-// sample takes all vectors of lanes before the next, so independent voices fill the pipeline.
-template <class L> inline void RunFilterBlock(VoiceBatch::Block& b, int samples) noexcept {
+// One sample of the voices in the lanes at `at`: Voice::VoiceRenderSample lane by lane, its
+// contribution stored for the sum in voice order.
+template <class L> inline void VoiceStep(VoiceBatch::Block& b, int t, int at) noexcept {
     using V = typename L::V;
-    const int mode1 = b.mode[0], mode2 = b.mode[1];
+    for (VoiceBatch::EnvelopeLanes& e : b.envelope)
+        EnvelopeStep<L>(e, at);
+
+    const V m1 = L::Load(b.oscillator[0][t] + at), r1 = L::Load(b.oscillator[1][t] + at);
+    const V m2 = L::Load(b.oscillator[2][t] + at), r2 = L::Load(b.oscillator[3][t] + at);
+
+    // The mixer: an unused source has level 0 here, and adding its +-0 product leaves the sum
+    // as it was, since a sum started at +0 is never -0.
+    const auto level = [&](int i) { return L::Load(b.level[i] + at); };
+    V in1 = L::Add(L::Set1(0.0), L::Mul(m1, level(0)));
+    V in2 = L::Add(L::Set1(0.0), L::Mul(m1, level(1)));
+    const V osc2 = L::Select(L::Greater(L::Load(b.reducedOsc2 + at), L::Set1(0.0)), r2, m2);
+    in1 = L::Add(in1, L::Mul(osc2, level(2)));
+    in2 = L::Add(in2, L::Mul(osc2, level(3)));
+    const V ring = L::Mul(r2, r1);
+    in1 = L::Add(in1, L::Mul(ring, level(4)));
+    in2 = L::Add(in2, L::Mul(ring, level(5)));
+    const V z = L::Load(b.noise[t] + at);
+    in1 = L::Add(in1, L::Mul(z, level(6)));
+    in2 = L::Add(in2, L::Mul(z, level(7)));
+
+    int32_t index1[L::kLanes], index2[L::kLanes];
+    CutoffIndex<L>(b.filter[0], b.envelope, at, index1);
+    CutoffIndex<L>(b.filter[1], b.envelope, at, index2);
+
+    const V y1 = FilterStep<L>(b.filter[0], at, in1, index1);
+    // Filter 1 feeds filter 2 only where its level is above 0.
+    const V feed = L::Load(b.filter1To2 + at);
+    const V input2 =
+        L::Select(L::Greater(feed, L::Set1(0.0)), L::Add(L::Mul(feed, y1), in2), in2);
+    const V y2 = FilterStep<L>(b.filter[1], at, input2, index2);
+    const V e = L::Load(b.envelope[0].value + at);
+    L::Store(b.outLeft + at, L::Mul(L::Add(L::Mul(y2, L::Load(b.gain[1][0] + at)),
+                                           L::Mul(y1, L::Load(b.gain[0][0] + at))),
+                                    e));
+    L::Store(b.outRight + at, L::Mul(L::Add(L::Mul(y2, L::Load(b.gain[1][1] + at)),
+                                            L::Mul(y1, L::Load(b.gain[0][1] + at))),
+                                     e));
+}
+
+// Every lane of the block for `samples` samples, each sample's contributions added to left[t] and
+// right[t] in voice order. Each sample takes all vectors of lanes before the next, so independent
+// voices fill the pipeline.
+template <class L>
+inline void RunBlock(VoiceBatch::Block& b, int samples, double* left, double* right) noexcept {
     for (int t = 0; t < samples; ++t) {
-        for (int at = 0; at < b.lanes; at += L::kLanes) {
-            const V y1 =
-                FilterStep<L>(mode1, b.filter[0], at, L::Load(b.in1[t] + at), b.cutoff[0][t] + at);
-            // Filter 1 feeds filter 2 only where its level is above 0.
-            const V level = L::Load(b.filter1To2 + at);
-            const V in2 = L::Load(b.in2[t] + at);
-            const V feed = L::Select(L::Greater(level, L::Set1(0.0)),
-                                     L::Add(L::Mul(level, y1), in2), in2);
-            const V y2 = FilterStep<L>(mode2, b.filter[1], at, feed, b.cutoff[1][t] + at);
-            const V e = L::Load(b.amp[t] + at);
-            L::Store(b.outLeft[t] + at,
-                     L::Mul(L::Add(L::Mul(y2, L::Load(b.gain[1][0] + at)),
-                                   L::Mul(y1, L::Load(b.gain[0][0] + at))),
-                            e));
-            L::Store(b.outRight[t] + at,
-                     L::Mul(L::Add(L::Mul(y2, L::Load(b.gain[1][1] + at)),
-                                   L::Mul(y1, L::Load(b.gain[0][1] + at))),
-                            e));
+        for (int at = 0; at < b.lanes; at += L::kLanes)
+            VoiceStep<L>(b, t, at);
+        double l = left[t], r = right[t];
+        for (int j = 0; j < b.voices; ++j) {
+            l += b.outLeft[j];
+            r += b.outRight[j];
         }
+        left[t] = l;
+        right[t] = r;
         if (b.flipOffsets) {
             for (VoiceBatch::FilterLanes& f : b.filter) {
                 for (int at = 0; at < b.lanes; at += L::kLanes)

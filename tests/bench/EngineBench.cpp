@@ -46,6 +46,13 @@ public:
         synth_.ParameterChanged(index);
     }
 
+    void ResetToDefaults() {
+        for (int i = 0; i < kParameterCount; ++i) {
+            if (i != kVoices)
+                Set(i, synth_.ParamAt(i)->defaultValue);
+        }
+    }
+
     void Midi(uint8_t status, uint8_t d1, uint8_t d2) {
         MidiMessage m;
         m.offset = 0;
@@ -69,13 +76,18 @@ public:
 
     const std::vector<double>& Left() const { return left_; }
 
+    // The benchmark owns this instance; the engine's voice loop is chosen here for comparison.
+    SynthEngine& Engine() { return const_cast<SynthEngine&>(synth_.Engine()); }
+
 private:
     Tarvo synth_;
     std::vector<double> left_, right_;
 };
 
-// Everything the per-sample path can be asked to do at once.
+// Everything the per-sample path can be asked to do at once, from the parameters' defaults (not
+// whatever the bank's first program holds).
 void BusyPatch(BenchInstrument& inst) {
+    inst.ResetToDefaults();
     inst.Set(kFreeRun, 1);
     inst.Set(kPortamento, 0);
     inst.Set(kOsc1Wave, 0); // sawtooth
@@ -147,8 +159,20 @@ void ReportEngineCounters(benchmark::State& state, int voices) {
         Counter(audioSeconds / 100.0, Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
-void Play(benchmark::State& state, int voiceSetting, int voices) {
+// The voice loop: the voice batch with its best kernel (-1), another kernel, or the serial loop.
+constexpr int kBestKernel = -1;
+constexpr int kSerialLoop = -2;
+
+void Play(benchmark::State& state, int voiceSetting, int voices, int loop = kBestKernel) {
     BenchInstrument inst(voiceSetting);
+    if (loop == kSerialLoop)
+        inst.Engine().UseReferenceVoiceLoop(true);
+    else if (loop != kBestKernel)
+        inst.Engine().Batch().SelectKernel(static_cast<VoiceBatch::Kernel>(loop));
+    if (loop >= 0 && inst.Engine().Batch().CurrentKernel() != static_cast<VoiceBatch::Kernel>(loop)) {
+        state.SkipWithError("kernel not supported here");
+        return;
+    }
     BusyPatch(inst);
     Strike(inst, voices);
     for (int b = 0; b < 8; ++b)
@@ -175,6 +199,22 @@ void EngineVoices(benchmark::State& state) {
     Play(state, voices == 1 ? 0 : (voices == 8 ? 7 : 31), voices);
 }
 BENCHMARK(EngineVoices)->Arg(1)->Arg(8)->Arg(64)->MinTime(2.0);
+
+// Each voice loop at 64 voices: the serial loop (the reference the batch is tested against) and
+// every kernel of the batch this processor runs.
+void EngineLoops(benchmark::State& state) {
+    const int loop = static_cast<int>(state.range(0));
+    state.SetLabel(loop == kSerialLoop
+                       ? "serial"
+                       : VoiceBatch::KernelName(static_cast<VoiceBatch::Kernel>(loop)));
+    Play(state, 31, 64, loop);
+}
+BENCHMARK(EngineLoops)
+    ->Arg(kSerialLoop)
+    ->Arg(static_cast<int>(VoiceBatch::Kernel::kPortable))
+    ->Arg(static_cast<int>(VoiceBatch::Kernel::kSse2))
+    ->Arg(static_cast<int>(VoiceBatch::Kernel::kAvx2))
+    ->MinTime(1.0);
 
 // One sounding voice among 64 available: the other 63 still advance their oscillator phases.
 void EngineOneOfSixtyFour(benchmark::State& state) {
