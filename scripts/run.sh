@@ -1,27 +1,22 @@
 #!/usr/bin/env bash
-# The main job: builds the Linux plug-in (build/native/tarvo64.so) and shows it as a host sees it.
+# The main job: builds the Linux plug-in (build/native/tarvo64.so) and renders the demo song
+# through it into build/demo/demo.wav.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$TARVO_ROOT"
 
-# What the job does with the built plug-in. Swap this step to change the job.
+# The main job: the demo song played by the first factory program, as a host would play it.
 main_step() {
     local plugin="$TARVO_ROOT/build/native/tarvo64.so"
-    local info="$TARVO_ROOT/build/native/tools/tarvo-info"
-    if [ -x "$info" ]; then
-        "$info" "$plugin"
-    else
-        say "built $plugin (tarvo-info is not part of this tree yet)"
-    fi
+    local out="$TARVO_ROOT/build/demo/demo.wav"
+    mkdir -p "$(dirname "$out")"
+    "$TARVO_ROOT/build/native/tools/tarvo-info" "$plugin" | sed -n 1,2p
+    "$TARVO_ROOT/build/native/tarvo-render" --plugin "$plugin" --program 0 \
+        "$TARVO_ROOT/resources/demo/demo.mid" "$out"
+    say "The demo song is in $out"
 }
 
 bash "$TARVO_ROOT/scripts/setup.sh" --native
 configure_native
-targets=(tarvo_plugin)
-for tool in tarvo-info tarvo-render; do
-    if has_target native "$tool"; then
-        targets+=("$tool")
-    fi
-done
-build_dir native "${targets[@]}"
+build_dir native tarvo_plugin tarvo-info tarvo-render
 main_step
