@@ -41,6 +41,11 @@ public:
         return z;
     }
 
+    // The state, for a batch that steps several streams side by side.
+    uint32_t Seed() const { return seed_; }
+    uint32_t Step() const { return step_; }
+    void SetSeed(uint32_t seed) { seed_ = seed; }
+
     // The shared seed after `samples` samples of `drawers` draws each.
     static uint32_t SeedAfter(uint32_t seed, int drawers, int samples) {
         const uint32_t step = kPowers[static_cast<size_t>(drawers)];

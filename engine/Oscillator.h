@@ -114,6 +114,8 @@ public:
     const PhaseIncrementTable &Increments() const { return *increments_; }
 
 private:
+    friend class VoiceBatch; // steps the phases of several oscillators side by side
+
     static constexpr double kZeroSource = 0.0;
 
     void Sync() noexcept {

@@ -12,6 +12,7 @@ namespace {
 // One voice per "vector": the kernel for processors without SSE2.
 struct PortableLanes {
     static constexpr int kLanes = 1;
+    static constexpr bool kOscillatorLanes = false;
     using V = double;
     using M = bool;
 
@@ -41,6 +42,9 @@ struct PortableLanes {
     static V MinOrSecond(V a, V b) { return a < b ? a : b; }
     static V MaxOrSecond(V a, V b) { return a > b ? a : b; }
     static M Equal(V a, V b) { return a == b; }
+    static bool IndexChanged(const int32_t* index, const int32_t* last) {
+        return *index != *last;
+    }
     static M LessEqual(V a, V b) { return a <= b; }
     static M GreaterEqual(V a, V b) { return a >= b; }
     static M And(M a, M b) { return a && b; }
@@ -109,17 +113,20 @@ void VoiceBatch::SelectKernel(Kernel kernel) {
     case Kernel::kPortable:
         run_ = RunBlockPortable;
         width_ = 1;
+        oscillatorLanes_ = false;
         break;
     case Kernel::kSse2:
 #if defined(TARVO_VOICE_BATCH_SSE2)
         run_ = RunBlockSse2;
         width_ = 2;
+        oscillatorLanes_ = false;
 #endif
         break;
     case Kernel::kAvx2:
 #if defined(TARVO_VOICE_BATCH_AVX2)
         run_ = RunBlockAvx2;
         width_ = 4;
+        oscillatorLanes_ = true;
 #endif
         break;
     }
@@ -143,7 +150,7 @@ bool VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept 
         // Padding lanes repeat the first voice, with its mixer silent and no oscillators.
         const bool real = j < count;
         Voice& voice = *voices[real ? j : 0];
-        if (!real) {
+        if (!real && !oscillatorLanes_) {
             for (int t = 0; t < kMaxRun; ++t) {
                 for (auto& output : b.oscillator)
                     output[t][j] = 0.0;
@@ -164,6 +171,10 @@ bool VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept 
             dst.resonance[j] = src.resonance_;
             dst.last[j] = src.lastIndex_;
             dst.tables[j] = src.tables_.get();
+            if (j == 0)
+                dst.sharedTables = dst.tables[0];
+            else if (dst.tables[j] != dst.sharedTables)
+                dst.sharedTables = nullptr;
             dst.base[j] = src.base_;
             for (int i = 0; i < VoiceFilter::kModSlots; ++i) {
                 const int source = EnvelopeSource(src.source_[i], voice.envelopes_);
@@ -224,10 +235,53 @@ void VoiceBatch::RunOscillators(Voice* const* voices, int count, NoiseStream* st
     }
 }
 
-void VoiceBatch::StoreBlock(Voice* const* voices, int count) noexcept {
+void VoiceBatch::LoadOscillatorLanes(Voice* const* voices, int count, int lanes,
+                                     const NoiseStream* streams) noexcept {
+    Block& b = block_;
+    const double* base = voices[0]->oscillators_[0].bank_->Saw(0).data();
+    b.tableBase = base;
+    b.syncMode = voices[0]->oscillators_[1].syncMode_;
+    const auto offset = [base](const double* table) {
+        return static_cast<int32_t>(
+            (reinterpret_cast<intptr_t>(table) - reinterpret_cast<intptr_t>(base)) /
+            static_cast<intptr_t>(sizeof(double)));
+    };
+    for (int j = 0; j < lanes; ++j) {
+        // Padding lanes run a copy of the first voice's oscillators, without noise.
+        const bool real = j < count;
+        const Voice& voice = *voices[real ? j : 0];
+        for (int k = 0; k < 2; ++k) {
+            const Oscillator& src = voice.oscillators_[k];
+            OscillatorLanes& dst = b.oscillatorLanes[k];
+            dst.phase1[j] = src.phase1_;
+            dst.phase2[j] = src.phase2_;
+            dst.increment[j] = static_cast<uint32_t>(src.increment_);
+            dst.reverse[j] = src.reverse_ ? ~0u : 0u;
+            dst.tableA[j] = offset(src.tableA_);
+            dst.tableB[j] = offset(src.tableB_);
+            dst.mix[j] = src.mix_;
+        }
+        const bool noise = real && voice.noiseUsed_;
+        b.noiseSeed[j] = noise ? streams[j].Seed() : 0u;
+        b.noiseStep[j] = noise ? streams[j].Step() : 1u;
+    }
+}
+
+void VoiceBatch::StoreBlock(Voice* const* voices, int count, NoiseStream* streams) noexcept {
     const Block& b = block_;
     for (int j = 0; j < count; ++j) {
         Voice& voice = *voices[j];
+        if (oscillatorLanes_) {
+            for (int k = 0; k < 2; ++k) {
+                const OscillatorLanes& src = b.oscillatorLanes[k];
+                Oscillator& dst = voice.oscillators_[k];
+                dst.phase1_ = src.phase1[j];
+                dst.phase2_ = src.phase2[j];
+                dst.reverse_ = src.reverse[j] != 0;
+            }
+            if (voice.noiseUsed_)
+                streams[j].SetSeed(b.noiseSeed[j]);
+        }
         for (int f = 0; f < 2; ++f) {
             const FilterLanes& src = b.filter[f];
             VoiceFilter& dst = voice.filters_[f];
@@ -307,16 +361,13 @@ bool VoiceBatch::Render(Voice* const* voices, int count, double* left, double* r
                 b.filter[0].offset[j] = negative1 ? -kOffset : kOffset;
                 b.filter[1].offset[j] = negative2 ? -kOffset : kOffset;
             }
-            const int vectors = b.lanes / width_ * n;
-            for (int f = 0; f < 2; ++f) {
-                b.filter[f].sweeping = sweeping_[f];
-                b.filter[f].changes = 0;
+            if (oscillatorLanes_) {
+                LoadOscillatorLanes(block, voicesHere, b.lanes, streams + first);
+            } else {
+                RunOscillators(block, voicesHere, streams + first, n);
             }
-            RunOscillators(block, voicesHere, streams + first, n);
             run_(b, n, left + done, right + done);
-            for (int f = 0; f < 2; ++f)
-                sweeping_[f] = b.filter[f].changes * 4 > vectors;
-            StoreBlock(block, voicesHere);
+            StoreBlock(block, voicesHere, streams + first);
         }
         done += n;
     }

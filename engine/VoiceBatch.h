@@ -5,10 +5,10 @@
 // Per run of samples (a stretch without note events), voices are taken in blocks of up to 16,
 // and each block in passes of up to 48 samples (a control period at 48 kHz). A pass copies what changes per sample out of the
 // voices into lanes (envelopes, filter states and coefficients) together with what stays fixed
-// in the run (mixer levels, cutoff modulation, path gains), runs the oscillators and the noise
-// voice by voice (table reads and integer phase steps, in place), then every sample of every
-// voice of the block in SIMD lanes, 2 voices per vector with SSE2 or 4 with AVX2 (chosen at run
-// time), and copies the lanes back. Each lane performs the same IEEE operations in the same order as the serial code (no
+// in the run (mixer levels, cutoff modulation, path gains), runs every sample of every voice of
+// the block in SIMD lanes, 2 voices per vector with SSE2 or 4 with AVX2 (chosen at run time), and
+// copies the lanes back. With AVX2 the oscillators' integer phases and table reads (gathers) run
+// in lanes too; the SSE2 kernel, without gathers, has them stepped voice by voice beforehand. Each lane performs the same IEEE operations in the same order as the serial code (no
 // fused multiply-add, no reassociation), so every lane's result is bit for bit the serial one;
 // the voices' contributions are then summed per sample in voice order, as the serial loop does.
 //
@@ -79,9 +79,8 @@ public:
         int source[3];
         int32_t last[kBlockVoices];
         const FilterTables* tables[kBlockVoices];
+        const FilterTables* sharedTables; // the lanes' tables when all are the same, else null
         int mode;
-        bool sweeping; // in: recompute the coefficients at every sample, changed or not
-        int changes;   // out: vectors of lanes times samples with a new cutoff index
     };
     struct EnvelopeLanes {
         double value[kBlockVoices], previous[kBlockVoices], target[kBlockVoices];
@@ -89,6 +88,20 @@ public:
         double stage[kBlockVoices]; // 0..3 as doubles, to compare in lanes
         const Envelope* envelope[kBlockVoices];
         bool falling; // every lane in decay or release
+    };
+    // The oscillators in lanes, for kernels that step them side by side (AVX2): phases and
+    // direction change per sample, the rest holds still between control ticks. Tables are given
+    // as offsets, in doubles, from the start of the process-wide wave table bank.
+    struct OscillatorLanes {
+        uint32_t phase1[kBlockVoices], phase2[kBlockVoices], increment[kBlockVoices];
+        uint32_t reverse[kBlockVoices]; // all bits set where the phases run backwards
+        int32_t tableA[kBlockVoices], tableB[kBlockVoices];
+        double mix[kBlockVoices];
+    };
+    // One sample's values on their way from stage to stage.
+    struct SampleLanes {
+        double in1[kBlockVoices], in2[kBlockVoices], y1[kBlockVoices], y2[kBlockVoices];
+        int32_t index[2][kBlockVoices];
     };
     struct alignas(32) Block {
         FilterLanes filter[2];
@@ -99,10 +112,17 @@ public:
         double reducedOsc2[kBlockVoices]; // 1 where oscillator 2 is synced (reduced output)
         double filter1To2[kBlockVoices];
         double gain[2][2][kBlockVoices]; // [path][left, right]
-        // Per sample: the oscillators' main and reduced outputs (oscillator 1, then 2) and the
-        // noise, 0 where the voice mixes none.
+        // Kernels without oscillator lanes: per sample, the oscillators' main and reduced outputs
+        // (oscillator 1, then 2) and the noise, 0 where the voice mixes none, worked out before.
         double oscillator[4][kMaxRun][kBlockVoices];
         double noise[kMaxRun][kBlockVoices];
+        // Kernels with oscillator lanes: the oscillators, oscillator 2's sync mode, and each
+        // voice's noise sequence (seed and step; seed 0 where the voice mixes none).
+        OscillatorLanes oscillatorLanes[2];
+        const double* tableBase;
+        int syncMode;
+        uint32_t noiseSeed[kBlockVoices], noiseStep[kBlockVoices];
+        SampleLanes sample;
         double outLeft[kBlockVoices]; // this sample's contributions
         double outRight[kBlockVoices];
         int voices;
@@ -118,13 +138,14 @@ private:
     // The oscillators and noise of the block's voices for `samples` samples.
     void RunOscillators(Voice* const* voices, int count, NoiseStream* streams,
                         int samples) noexcept;
-    void StoreBlock(Voice* const* voices, int count) noexcept;
+    void LoadOscillatorLanes(Voice* const* voices, int count, int lanes,
+                             const NoiseStream* streams) noexcept;
+    void StoreBlock(Voice* const* voices, int count, NoiseStream* streams) noexcept;
 
-    // Per filter: whether its cutoffs moved at most samples of the last pass.
-    bool sweeping_[2] = {};
     Kernel kernel_ = Kernel::kPortable;
     KernelFunction run_ = nullptr;
     int width_ = 1;
+    bool oscillatorLanes_ = false; // the kernel steps the oscillators and noise itself
     Block block_;
 };
 

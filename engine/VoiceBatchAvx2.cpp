@@ -29,8 +29,10 @@ namespace {
 
 struct Avx2Lanes {
     static constexpr int kLanes = 4;
+    static constexpr bool kOscillatorLanes = true;
     using V = __m256d;
     using M = __m256d;
+    using I = __m128i;
 
     static V Load(const double* p) { return _mm256_loadu_pd(p); }
     static V Make(const double* p) { return _mm256_set_pd(p[3], p[2], p[1], p[0]); }
@@ -64,11 +66,38 @@ struct Avx2Lanes {
     static V MinOrSecond(V a, V b) { return _mm256_min_pd(a, b); }
     static V MaxOrSecond(V a, V b) { return _mm256_max_pd(a, b); }
     static M Equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static bool IndexChanged(const int32_t* index, const int32_t* last) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(LoadI(index), LoadI(last))) != 0xFFFF;
+    }
     static M LessEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
     static M GreaterEqual(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
     static M And(M a, M b) { return _mm256_and_pd(a, b); }
     static M Or(M a, M b) { return _mm256_or_pd(a, b); }
     static bool Any(M m) { return _mm256_movemask_pd(m) != 0; }
+
+    template <class T> static I LoadI(const T* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    template <class T> static void StoreI(T* p, I v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    }
+    static I SetI(uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
+    static I AddI(I a, I b) { return _mm_add_epi32(a, b); }
+    static I SubI(I a, I b) { return _mm_sub_epi32(a, b); }
+    static I AndI(I a, I b) { return _mm_and_si128(a, b); }
+    static I XorI(I a, I b) { return _mm_xor_si128(a, b); }
+    template <int n> static I ShiftRightI(I a) { return _mm_srli_epi32(a, n); }
+    template <int n> static I ShiftLeftI(I a) { return _mm_slli_epi32(a, n); }
+    static I MinI(I a, I b) { return _mm_min_epi32(a, b); }
+    static I MaxI(I a, I b) { return _mm_max_epi32(a, b); }
+    static I EqualI(I a, I b) { return _mm_cmpeq_epi32(a, b); }
+    static I GreaterI(I a, I b) { return _mm_cmpgt_epi32(a, b); }
+    static I SelectI(I m, I a, I b) { return _mm_blendv_epi8(b, a, m); }
+    static I MultiplyI(I a, I b) { return _mm_mullo_epi32(a, b); }
+    static V ToDouble(I a) { return _mm256_cvtepi32_pd(a); }
+    static V GatherTable(const double* base, I offsets) {
+        return _mm256_i32gather_pd(base, offsets, 8);
+    }
     static V Select(M m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
 };
 

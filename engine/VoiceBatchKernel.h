@@ -9,10 +9,16 @@
 // vector per field), StoreTruncated (truncation toward zero to int32 per lane), Add, Sub, Mul,
 // Div, Neg (sign flip), MinOrSecond(a, b) = a < b ? a : b and MaxOrSecond(a, b) = a > b ? a : b
 // (the second operand whenever one is not a number), Equal, Less, LessEqual, Greater,
-// GreaterEqual, Or, And, Any and Select(mask, a, b) = mask ? a : b per lane. Each arithmetic operation must be the single IEEE
+// GreaterEqual, Or, And, Any and Select(mask, a, b) = mask ? a : b per lane. A lane type with
+// kOscillatorLanes also provides 32-bit integer lanes I (LoadI, StoreI, SetI, AddI, SubI, AndI,
+// XorI, ShiftRightI<n>, ShiftLeftI<n>, EqualI, GreaterI (signed), MinI, MaxI, SelectI,
+// MultiplyI (low 32 bits), ToDouble) and GatherTable (a double per lane from a base and per-lane
+// offsets). IndexChanged compares kLanes int32 cutoff indices with the last ones. Each arithmetic operation must be the single IEEE
 // operation on every lane, never fused or reassociated.
 
 #include "engine/Envelope.h"
+#include "engine/NoiseGenerator.h"
+#include "engine/Oscillator.h"
 #include "engine/VoiceBatch.h"
 
 #include <cstdint>
@@ -29,7 +35,8 @@ namespace {
 
 namespace batch_kernel {
 
-constexpr int kOff = 0, kBypass = 1, kLowpass = 2, kHighpass = 3, kBandpass = 4, kPhaser = 6;
+constexpr int kOff = 0, kBypass = 1, kLowpass = 2, kHighpass = 3, kBandpass = 4, kAllpass = 5,
+              kPhaser = 6;
 
 // Envelope::EnvelopeTick lane by lane. The ends of segments are rare: the lanes that reach one
 // are finished one by one. While no lane is idle or in its attack (the usual case between note
@@ -88,25 +95,58 @@ inline void CutoffIndex(const VoiceBatch::FilterLanes& f, const VoiceBatch::Enve
     L::StoreTruncated(index, cutoff);
 }
 
+// Which fields of a table entry a filter mode reads: r, G, H, K, then the chain gain of the
+// mode (low, high, band, all-pass).
+constexpr bool NeedsField(int mode, int field) {
+    switch (field) {
+    case 0: return true;
+    case 1: return mode == kLowpass || mode == kBandpass;
+    case 2: return mode == kHighpass || mode == kBandpass;
+    case 3: return mode == kLowpass || mode == kHighpass || mode == kBandpass;
+    case 4: return mode == kLowpass;
+    case 5: return mode == kHighpass;
+    case 6: return mode == kBandpass;
+    default: return mode >= kAllpass;
+    }
+}
+
 // Fresh coefficients for the lanes at `at`, from each lane's table entry at its new cutoff index:
 // the arithmetic of VoiceFilter::ComputeCoefficients. Lanes whose index did not change get the
 // coefficients they already hold, since those were computed from the same entry.
-template <class L>
+template <class L, int kMode>
 inline void Recompute(VoiceBatch::FilterLanes& f, int at, const int32_t* index) noexcept {
     using V = typename L::V;
-    const FilterTables::Entry* e[L::kLanes];
-    for (int j = 0; j < L::kLanes; ++j) {
-        f.last[at + j] = index[j];
-        e[j] = &f.tables[at + j]->At(index[j]);
-    }
-    // One entry per lane, turned into one vector per field.
     V field[8];
-    L::LoadEntries(e, field);
+    if constexpr (L::kOscillatorLanes) {
+        if (f.sharedTables) {
+            // One table for all lanes: each field is gathered, with the index clamped to the
+            // table as At clamps it.
+            const auto i = L::LoadI(index);
+            L::StoreI(f.last + at, i);
+            const auto first = L::template ShiftLeftI<3>(
+                L::MinI(L::MaxI(i, L::SetI(0)), L::SetI(FilterTables::kEntries - 1)));
+            const double* base = reinterpret_cast<const double*>(&f.sharedTables->At(0));
+            static_assert(sizeof(FilterTables::Entry) == 8 * sizeof(double));
+            for (int k = 0; k < 8; ++k) {
+                if (NeedsField(kMode, k))
+                    field[k] = L::GatherTable(base, L::AddI(first, L::SetI(k)));
+            }
+        }
+    }
+    if (!L::kOscillatorLanes || !f.sharedTables) {
+        // One entry per lane, turned into one vector per field.
+        const FilterTables::Entry* e[L::kLanes];
+        for (int j = 0; j < L::kLanes; ++j) {
+            f.last[at + j] = index[j];
+            e[j] = &f.tables[at + j]->At(index[j]);
+        }
+        L::LoadEntries(e, field);
+    }
     const V r = field[0], lowGain = field[1], highGain = field[2], resoScale = field[3];
     const V one = L::Set1(1.0);
     const V resonance = L::Load(f.resonance + at);
     V g, k, w, norm;
-    switch (f.mode) {
+    switch (kMode) {
     case kLowpass:
         g = lowGain;
         k = L::Mul(resoScale, resonance);
@@ -141,13 +181,14 @@ inline void Recompute(VoiceBatch::FilterLanes& f, int at, const int32_t* index) 
 }
 
 // One sample of the filters in the lanes at `at`: VoiceFilter::FilterSample lane by lane.
-template <class L>
+template <class L, int kMode>
 inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::V input,
                                 const int32_t* index) noexcept {
     using V = typename L::V;
-    const int mode = f.mode;
-    if (mode < kLowpass)
-        return mode == kBypass ? input : L::Set1(0.0);
+    if constexpr (kMode == kOff)
+        return L::Set1(0.0);
+    if constexpr (kMode == kBypass)
+        return input;
 
     const V d = L::Load(f.offset + at);
     V s1 = L::Add(L::Load(f.s[0] + at), d);
@@ -156,14 +197,8 @@ inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::
     V s4 = L::Add(L::Load(f.s[3] + at), d);
     const V x = L::Add(input, d);
 
-    // While cutoffs sweep, the changes come too irregularly to predict: recomputing every
-    // sample then costs less than the mispredicted branches.
-    bool changed = false;
-    for (int j = 0; j < L::kLanes; ++j)
-        changed |= index[j] != f.last[at + j];
-    f.changes += changed ? 1 : 0;
-    if (f.sweeping || changed)
-        Recompute<L>(f, at, index);
+    if (L::IndexChanged(index, f.last + at))
+        Recompute<L, kMode>(f, at, index);
 
     const V g = L::Load(f.g + at);
     const V r = L::Load(f.r + at);
@@ -171,7 +206,7 @@ inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::
     const V wx = L::Mul(L::Load(f.w + at), x);
     const V norm = L::Load(f.norm + at);
     V y;
-    if (mode == kBandpass) {
+    if constexpr (kMode == kBandpass) {
         const V h = L::Load(f.h + at);
         y = L::Mul(L::Add(L::Add(L::Mul(L::Add(L::Mul(L::Add(L::Mul(h, s1), s2), g), s3), h), s4),
                           wx),
@@ -205,7 +240,7 @@ inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::
         s = L::Sub(a, L::Mul(r, b));
         return b;
     };
-    switch (mode) {
+    switch (kMode) {
     case kLowpass:
         low(g, low(g, low(g, low(g, L::Sub(x, L::Mul(k, sat)), s1), s2), s3), s4);
         break;
@@ -225,61 +260,153 @@ inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::
     L::Store(f.s[1] + at, s2);
     L::Store(f.s[2] + at, s3);
     L::Store(f.s[3] + at, s4);
-    return mode == kPhaser ? L::Add(y, x) : y;
+    if constexpr (kMode == kPhaser)
+        return L::Add(y, x);
+    return y;
 }
 
-// One sample of the voices in the lanes at `at`: Voice::VoiceRenderSample lane by lane, its
-// contribution stored for the sum in voice order.
-template <class L> inline void VoiceStep(VoiceBatch::Block& b, int t, int at) noexcept {
+// FilterStep for the filters' mode, chosen once per call so the step itself has no branches.
+template <class L>
+inline typename L::V FilterStepIn(VoiceBatch::FilterLanes& f, int at, typename L::V input,
+                                  const int32_t* index) noexcept {
+    switch (f.mode) {
+    case kOff: return FilterStep<L, kOff>(f, at, input, index);
+    case kBypass: return FilterStep<L, kBypass>(f, at, input, index);
+    case kLowpass: return FilterStep<L, kLowpass>(f, at, input, index);
+    case kHighpass: return FilterStep<L, kHighpass>(f, at, input, index);
+    case kBandpass: return FilterStep<L, kBandpass>(f, at, input, index);
+    case kAllpass: return FilterStep<L, kAllpass>(f, at, input, index);
+    default: return FilterStep<L, kPhaser>(f, at, input, index);
+    }
+}
+
+// Oscillator::RenderOscSample lane by lane, for lane types with integer lanes and gathers.
+// `syncIn` (all bits set where oscillator 1 wrapped) drives oscillator 2's sync; returns the
+// wraps of this oscillator the same way.
+template <class L>
+inline typename L::I OscillatorStep(VoiceBatch::OscillatorLanes& o, const double* tableBase,
+                                    int at, int syncMode, typename L::I syncIn,
+                                    typename L::V& main, typename L::V& reduced) noexcept {
+    using I = typename L::I;
     using V = typename L::V;
-    for (VoiceBatch::EnvelopeLanes& e : b.envelope)
-        EnvelopeStep<L>(e, at);
+    constexpr uint32_t kMask = Oscillator::kPhaseMask;
+    I p1 = L::LoadI(o.phase1 + at);
+    I p2 = L::LoadI(o.phase2 + at);
+    I reverse = L::LoadI(o.reverse + at);
+    if (syncMode == Oscillator::kSyncSoft) {
+        reverse = L::XorI(reverse, syncIn);
+    } else if (syncMode == Oscillator::kSyncHard) {
+        p2 = L::SelectI(syncIn, L::AndI(L::SubI(p2, p1), L::SetI(kMask)), p2);
+        p1 = L::SelectI(syncIn, L::SetI(0), p1);
+    }
+    const I i1 = L::template ShiftRightI<16>(p1), i2 = L::template ShiftRightI<16>(p2);
+    const I tableA = L::LoadI(o.tableA + at), tableB = L::LoadI(o.tableB + at);
+    const V mix = L::Load(o.mix + at);
+    main = L::Add(L::GatherTable(tableBase, L::AddI(tableA, i1)),
+                  L::Mul(mix, L::GatherTable(tableBase, L::AddI(tableA, i2))));
+    reduced = L::Add(L::GatherTable(tableBase, L::AddI(tableB, i1)),
+                     L::Mul(mix, L::GatherTable(tableBase, L::AddI(tableB, i2))));
 
-    const V m1 = L::Load(b.oscillator[0][t] + at), r1 = L::Load(b.oscillator[1][t] + at);
-    const V m2 = L::Load(b.oscillator[2][t] + at), r2 = L::Load(b.oscillator[3][t] + at);
+    // Forwards: the sum wraps modulo 2^32 as in the serial code; at or above one cycle it is
+    // masked and oscillator 1 has wrapped. Backwards: wrapped when the increment exceeds the
+    // phase (unsigned comparison, by flipping the sign bits for a signed one).
+    const I increment = L::LoadI(o.increment + at);
+    const I mask = L::SetI(kMask);
+    const I ahead = L::AddI(p1, increment);
+    const I wrappedAhead = L::XorI(L::EqualI(L::template ShiftRightI<28>(ahead), L::SetI(0)), L::SetI(~0u));
+    const I sign = L::SetI(0x80000000u);
+    const I wrappedBack = L::GreaterI(L::XorI(increment, sign), L::XorI(p1, sign));
+    p1 = L::SelectI(reverse, L::AndI(L::SubI(p1, increment), mask), L::AndI(ahead, mask));
+    p2 = L::SelectI(reverse, L::AndI(L::SubI(p2, increment), mask),
+                    L::AndI(L::AddI(p2, increment), mask));
+    L::StoreI(o.phase1 + at, p1);
+    L::StoreI(o.phase2 + at, p2);
+    L::StoreI(o.reverse + at, reverse);
+    return L::SelectI(reverse, wrappedBack, wrappedAhead);
+}
 
-    // The mixer: an unused source has level 0 here, and adding its +-0 product leaves the sum
-    // as it was, since a sum started at +0 is never -0.
-    const auto level = [&](int i) { return L::Load(b.level[i] + at); };
-    V in1 = L::Add(L::Set1(0.0), L::Mul(m1, level(0)));
-    V in2 = L::Add(L::Set1(0.0), L::Mul(m1, level(1)));
-    const V osc2 = L::Select(L::Greater(L::Load(b.reducedOsc2 + at), L::Set1(0.0)), r2, m2);
-    in1 = L::Add(in1, L::Mul(osc2, level(2)));
-    in2 = L::Add(in2, L::Mul(osc2, level(3)));
-    const V ring = L::Mul(r2, r1);
-    in1 = L::Add(in1, L::Mul(ring, level(4)));
-    in2 = L::Add(in2, L::Mul(ring, level(5)));
-    const V z = L::Load(b.noise[t] + at);
-    in1 = L::Add(in1, L::Mul(z, level(6)));
-    in2 = L::Add(in2, L::Mul(z, level(7)));
+// One sample of every voice of the block: Voice::VoiceRenderSample lane by lane, each voice's
+// contribution stored for the sum in voice order. The work goes stage by stage over all vectors
+// of lanes: within a stage the vectors are independent, so their long dependency chains (the
+// filters' above all) overlap in the processor instead of waiting on each other.
+template <class L> inline void BlockSample(VoiceBatch::Block& b, int t) noexcept {
+    using V = typename L::V;
+    const int lanes = b.lanes;
+    VoiceBatch::SampleLanes& x = b.sample;
+    for (VoiceBatch::EnvelopeLanes& e : b.envelope) {
+        for (int at = 0; at < lanes; at += L::kLanes)
+            EnvelopeStep<L>(e, at);
+    }
 
-    int32_t index1[L::kLanes], index2[L::kLanes];
-    CutoffIndex<L>(b.filter[0], b.envelope, at, index1);
-    CutoffIndex<L>(b.filter[1], b.envelope, at, index2);
+    for (int at = 0; at < lanes; at += L::kLanes) {
+        V m1, r1, m2, r2, z;
+        if constexpr (L::kOscillatorLanes) {
+            const auto wrapped = OscillatorStep<L>(b.oscillatorLanes[0], b.tableBase, at,
+                                                   Oscillator::kSyncOff, L::SetI(0), m1, r1);
+            OscillatorStep<L>(b.oscillatorLanes[1], b.tableBase, at, b.syncMode, wrapped, m2, r2);
+            // NoiseStream::Next lane by lane: the signed seed scaled, then one step.
+            const auto seed = L::LoadI(b.noiseSeed + at);
+            z = L::Mul(L::ToDouble(seed), L::Set1(NoiseGenerator::kScale));
+            L::StoreI(b.noiseSeed + at, L::MultiplyI(seed, L::LoadI(b.noiseStep + at)));
+        } else {
+            m1 = L::Load(b.oscillator[0][t] + at);
+            r1 = L::Load(b.oscillator[1][t] + at);
+            m2 = L::Load(b.oscillator[2][t] + at);
+            r2 = L::Load(b.oscillator[3][t] + at);
+            z = L::Load(b.noise[t] + at);
+        }
 
-    const V y1 = FilterStep<L>(b.filter[0], at, in1, index1);
-    // Filter 1 feeds filter 2 only where its level is above 0.
-    const V feed = L::Load(b.filter1To2 + at);
-    const V input2 =
-        L::Select(L::Greater(feed, L::Set1(0.0)), L::Add(L::Mul(feed, y1), in2), in2);
-    const V y2 = FilterStep<L>(b.filter[1], at, input2, index2);
-    const V e = L::Load(b.envelope[0].value + at);
-    L::Store(b.outLeft + at, L::Mul(L::Add(L::Mul(y2, L::Load(b.gain[1][0] + at)),
-                                           L::Mul(y1, L::Load(b.gain[0][0] + at))),
-                                    e));
-    L::Store(b.outRight + at, L::Mul(L::Add(L::Mul(y2, L::Load(b.gain[1][1] + at)),
-                                            L::Mul(y1, L::Load(b.gain[0][1] + at))),
-                                     e));
+        // The mixer: an unused source has level 0 here, and adding its +-0 product leaves the
+        // sum as it was, since a sum started at +0 is never -0.
+        const auto level = [&](int i) { return L::Load(b.level[i] + at); };
+        V in1 = L::Add(L::Set1(0.0), L::Mul(m1, level(0)));
+        V in2 = L::Add(L::Set1(0.0), L::Mul(m1, level(1)));
+        const V osc2 = L::Select(L::Greater(L::Load(b.reducedOsc2 + at), L::Set1(0.0)), r2, m2);
+        in1 = L::Add(in1, L::Mul(osc2, level(2)));
+        in2 = L::Add(in2, L::Mul(osc2, level(3)));
+        const V ring = L::Mul(r2, r1);
+        in1 = L::Add(in1, L::Mul(ring, level(4)));
+        in2 = L::Add(in2, L::Mul(ring, level(5)));
+        L::Store(x.in1 + at, L::Add(in1, L::Mul(z, level(6))));
+        L::Store(x.in2 + at, L::Add(in2, L::Mul(z, level(7))));
+
+        CutoffIndex<L>(b.filter[0], b.envelope, at, x.index[0] + at);
+        CutoffIndex<L>(b.filter[1], b.envelope, at, x.index[1] + at);
+    }
+
+    for (int at = 0; at < lanes; at += L::kLanes) {
+        L::Store(x.y1 + at,
+                 FilterStepIn<L>(b.filter[0], at, L::Load(x.in1 + at), x.index[0] + at));
+    }
+
+    for (int at = 0; at < lanes; at += L::kLanes) {
+        // Filter 1 feeds filter 2 only where its level is above 0.
+        const V y1 = L::Load(x.y1 + at);
+        const V in2 = L::Load(x.in2 + at);
+        const V feed = L::Load(b.filter1To2 + at);
+        const V input2 =
+            L::Select(L::Greater(feed, L::Set1(0.0)), L::Add(L::Mul(feed, y1), in2), in2);
+        L::Store(x.y2 + at, FilterStepIn<L>(b.filter[1], at, input2, x.index[1] + at));
+    }
+
+    for (int at = 0; at < lanes; at += L::kLanes) {
+        const V y1 = L::Load(x.y1 + at), y2 = L::Load(x.y2 + at);
+        const V e = L::Load(b.envelope[0].value + at);
+        L::Store(b.outLeft + at, L::Mul(L::Add(L::Mul(y2, L::Load(b.gain[1][0] + at)),
+                                               L::Mul(y1, L::Load(b.gain[0][0] + at))),
+                                        e));
+        L::Store(b.outRight + at, L::Mul(L::Add(L::Mul(y2, L::Load(b.gain[1][1] + at)),
+                                                L::Mul(y1, L::Load(b.gain[0][1] + at))),
+                                         e));
+    }
 }
 
 // Every lane of the block for `samples` samples, each sample's contributions added to left[t] and
-// right[t] in voice order. Each sample takes all vectors of lanes before the next, so independent
-// voices fill the pipeline.
+// right[t] in voice order.
 template <class L>
 inline void RunBlock(VoiceBatch::Block& b, int samples, double* left, double* right) noexcept {
     for (int t = 0; t < samples; ++t) {
-        for (int at = 0; at < b.lanes; at += L::kLanes)
-            VoiceStep<L>(b, t, at);
+        BlockSample<L>(b, t);
         double l = left[t], r = right[t];
         for (int j = 0; j < b.voices; ++j) {
             l += b.outLeft[j];

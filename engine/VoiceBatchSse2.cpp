@@ -13,6 +13,7 @@ namespace {
 
 struct Sse2Lanes {
     static constexpr int kLanes = 2;
+    static constexpr bool kOscillatorLanes = false;
     using V = __m128d;
     using M = __m128d;
 
@@ -42,6 +43,11 @@ struct Sse2Lanes {
     static V MinOrSecond(V a, V b) { return _mm_min_pd(a, b); }
     static V MaxOrSecond(V a, V b) { return _mm_max_pd(a, b); }
     static M Equal(V a, V b) { return _mm_cmpeq_pd(a, b); }
+    static bool IndexChanged(const int32_t* index, const int32_t* last) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(index));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(last));
+        return (_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) & 0xFF) != 0xFF;
+    }
     static M LessEqual(V a, V b) { return _mm_cmple_pd(a, b); }
     static M GreaterEqual(V a, V b) { return _mm_cmpge_pd(a, b); }
     static M And(M a, M b) { return _mm_and_pd(a, b); }
