@@ -257,6 +257,9 @@ void VoiceBatch::LoadOscillatorLanes(Voice* const* voices, int count, int lanes,
             dst.phase2[j] = src.phase2_;
             dst.increment[j] = static_cast<uint32_t>(src.increment_);
             dst.reverse[j] = src.reverse_ ? ~0u : 0u;
+            if (j == 0)
+                dst.forward = true;
+            dst.forward = dst.forward && !src.reverse_;
             dst.tableA[j] = offset(src.tableA_);
             dst.tableB[j] = offset(src.tableB_);
             dst.mix[j] = src.mix_;

@@ -97,6 +97,7 @@ public:
         uint32_t reverse[kBlockVoices]; // all bits set where the phases run backwards
         int32_t tableA[kBlockVoices], tableB[kBlockVoices];
         double mix[kBlockVoices];
+        bool forward; // no lane runs backwards
     };
     // One sample's values on their way from stage to stage.
     struct SampleLanes {

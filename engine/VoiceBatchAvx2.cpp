@@ -96,7 +96,10 @@ struct Avx2Lanes {
     static I MultiplyI(I a, I b) { return _mm_mullo_epi32(a, b); }
     static V ToDouble(I a) { return _mm256_cvtepi32_pd(a); }
     static V GatherTable(const double* base, I offsets) {
-        return _mm256_i32gather_pd(base, offsets, 8);
+        // The masked form, from zeros with every lane enabled: the same loads, and no
+        // undefined starting value for the compiler to warn about.
+        const V all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, offsets, all, 8);
     }
     static V Select(M m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
 };

@@ -23,6 +23,14 @@
 
 #include <cstdint>
 
+// The steps below are small pieces of one loop body; the compiler must see them whole to
+// interleave independent voices.
+#if defined(__GNUC__)
+#define TARVO_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define TARVO_KERNEL_INLINE inline
+#endif
+
 namespace tarvo {
 
 // The kernels, one per instruction set; each is defined in its own translation unit and exists
@@ -78,7 +86,7 @@ template <class L> inline void EnvelopeStep(VoiceBatch::EnvelopeLanes& e, int at
 
 // VoiceFilter::CutoffIndex lane by lane, with this sample's envelope values.
 template <class L>
-inline void CutoffIndex(const VoiceBatch::FilterLanes& f, const VoiceBatch::EnvelopeLanes* env,
+TARVO_KERNEL_INLINE void CutoffIndex(const VoiceBatch::FilterLanes& f, const VoiceBatch::EnvelopeLanes* env,
                         int at, int32_t* index) noexcept {
     using V = typename L::V;
     V source[3];
@@ -114,7 +122,7 @@ constexpr bool NeedsField(int mode, int field) {
 // the arithmetic of VoiceFilter::ComputeCoefficients. Lanes whose index did not change get the
 // coefficients they already hold, since those were computed from the same entry.
 template <class L, int kMode>
-inline void Recompute(VoiceBatch::FilterLanes& f, int at, const int32_t* index) noexcept {
+TARVO_KERNEL_INLINE void Recompute(VoiceBatch::FilterLanes& f, int at, const int32_t* index) noexcept {
     using V = typename L::V;
     V field[8];
     if constexpr (L::kOscillatorLanes) {
@@ -182,8 +190,7 @@ inline void Recompute(VoiceBatch::FilterLanes& f, int at, const int32_t* index) 
 
 // One sample of the filters in the lanes at `at`: VoiceFilter::FilterSample lane by lane.
 template <class L, int kMode>
-inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::V input,
-                                const int32_t* index) noexcept {
+TARVO_KERNEL_INLINE typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::V input) noexcept {
     using V = typename L::V;
     if constexpr (kMode == kOff)
         return L::Set1(0.0);
@@ -197,8 +204,6 @@ inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::
     V s4 = L::Add(L::Load(f.s[3] + at), d);
     const V x = L::Add(input, d);
 
-    if (L::IndexChanged(index, f.last + at))
-        Recompute<L, kMode>(f, at, index);
 
     const V g = L::Load(f.g + at);
     const V r = L::Load(f.r + at);
@@ -267,16 +272,30 @@ inline typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::
 
 // FilterStep for the filters' mode, chosen once per call so the step itself has no branches.
 template <class L>
-inline typename L::V FilterStepIn(VoiceBatch::FilterLanes& f, int at, typename L::V input,
-                                  const int32_t* index) noexcept {
+TARVO_KERNEL_INLINE typename L::V FilterStepIn(VoiceBatch::FilterLanes& f, int at,
+                                  typename L::V input) noexcept {
     switch (f.mode) {
-    case kOff: return FilterStep<L, kOff>(f, at, input, index);
-    case kBypass: return FilterStep<L, kBypass>(f, at, input, index);
-    case kLowpass: return FilterStep<L, kLowpass>(f, at, input, index);
-    case kHighpass: return FilterStep<L, kHighpass>(f, at, input, index);
-    case kBandpass: return FilterStep<L, kBandpass>(f, at, input, index);
-    case kAllpass: return FilterStep<L, kAllpass>(f, at, input, index);
-    default: return FilterStep<L, kPhaser>(f, at, input, index);
+    case kOff: return FilterStep<L, kOff>(f, at, input);
+    case kBypass: return FilterStep<L, kBypass>(f, at, input);
+    case kLowpass: return FilterStep<L, kLowpass>(f, at, input);
+    case kHighpass: return FilterStep<L, kHighpass>(f, at, input);
+    case kBandpass: return FilterStep<L, kBandpass>(f, at, input);
+    case kAllpass: return FilterStep<L, kAllpass>(f, at, input);
+    default: return FilterStep<L, kPhaser>(f, at, input);
+    }
+}
+
+// The coefficients of the lanes at `at` when any of their cutoff indices changed (the filter
+// recomputes only on a change of its integer index).
+template <class L>
+TARVO_KERNEL_INLINE void UpdateCoefficients(VoiceBatch::FilterLanes& f, int at, const int32_t* index) noexcept {
+    if (f.mode < kLowpass || !L::IndexChanged(index, f.last + at))
+        return;
+    switch (f.mode) {
+    case kLowpass: Recompute<L, kLowpass>(f, at, index); break;
+    case kHighpass: Recompute<L, kHighpass>(f, at, index); break;
+    case kBandpass: Recompute<L, kBandpass>(f, at, index); break;
+    default: Recompute<L, kAllpass>(f, at, index); break;
     }
 }
 
@@ -284,7 +303,7 @@ inline typename L::V FilterStepIn(VoiceBatch::FilterLanes& f, int at, typename L
 // `syncIn` (all bits set where oscillator 1 wrapped) drives oscillator 2's sync; returns the
 // wraps of this oscillator the same way.
 template <class L>
-inline typename L::I OscillatorStep(VoiceBatch::OscillatorLanes& o, const double* tableBase,
+TARVO_KERNEL_INLINE typename L::I OscillatorStep(VoiceBatch::OscillatorLanes& o, const double* tableBase,
                                     int at, int syncMode, typename L::I syncIn,
                                     typename L::V& main, typename L::V& reduced) noexcept {
     using I = typename L::I;
@@ -314,6 +333,12 @@ inline typename L::I OscillatorStep(VoiceBatch::OscillatorLanes& o, const double
     const I mask = L::SetI(kMask);
     const I ahead = L::AddI(p1, increment);
     const I wrappedAhead = L::XorI(L::EqualI(L::template ShiftRightI<28>(ahead), L::SetI(0)), L::SetI(~0u));
+    if (o.forward && syncMode != Oscillator::kSyncSoft) {
+        // No lane runs backwards, and none will in this run.
+        L::StoreI(o.phase1 + at, L::AndI(ahead, mask));
+        L::StoreI(o.phase2 + at, L::AndI(L::AddI(p2, increment), mask));
+        return wrappedAhead;
+    }
     const I sign = L::SetI(0x80000000u);
     const I wrappedBack = L::GreaterI(L::XorI(increment, sign), L::XorI(p1, sign));
     p1 = L::SelectI(reverse, L::AndI(L::SubI(p1, increment), mask), L::AndI(ahead, mask));
@@ -374,10 +399,13 @@ template <class L> inline void BlockSample(VoiceBatch::Block& b, int t) noexcept
         CutoffIndex<L>(b.filter[1], b.envelope, at, x.index[1] + at);
     }
 
-    for (int at = 0; at < lanes; at += L::kLanes) {
-        L::Store(x.y1 + at,
-                 FilterStepIn<L>(b.filter[0], at, L::Load(x.in1 + at), x.index[0] + at));
+    for (int f = 0; f < 2; ++f) {
+        for (int at = 0; at < lanes; at += L::kLanes)
+            UpdateCoefficients<L>(b.filter[f], at, x.index[f] + at);
     }
+
+    for (int at = 0; at < lanes; at += L::kLanes)
+        L::Store(x.y1 + at, FilterStepIn<L>(b.filter[0], at, L::Load(x.in1 + at)));
 
     for (int at = 0; at < lanes; at += L::kLanes) {
         // Filter 1 feeds filter 2 only where its level is above 0.
@@ -386,7 +414,7 @@ template <class L> inline void BlockSample(VoiceBatch::Block& b, int t) noexcept
         const V feed = L::Load(b.filter1To2 + at);
         const V input2 =
             L::Select(L::Greater(feed, L::Set1(0.0)), L::Add(L::Mul(feed, y1), in2), in2);
-        L::Store(x.y2 + at, FilterStepIn<L>(b.filter[1], at, input2, x.index[1] + at));
+        L::Store(x.y2 + at, FilterStepIn<L>(b.filter[1], at, input2));
     }
 
     for (int at = 0; at < lanes; at += L::kLanes) {
