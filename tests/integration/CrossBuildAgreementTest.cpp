@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 using namespace vst2;
@@ -106,5 +107,39 @@ TEST(CrossBuild, AllBuildsRenderTheSameSamples) {
     EXPECT_LE(worst, 1e-9) << "at sample " << worstAt / 2 << "; first difference at sample "
                            << first / 2;
     std::printf("largest difference from the native build: %g\n", worst);
+#endif
+}
+
+// A project saved by one build opens in the others: the bank chunk is the same bytes everywhere,
+// and one build's chunk restores the same values in another.
+TEST(CrossBuild, BankChunksMoveBetweenBuilds) {
+    auto plugin = tarvo_test::NewInstance();
+    ASSERT_TRUE(plugin);
+    plugin->Start();
+    for (int32_t i = 0; i < 104; ++i)
+        plugin->SetParameter(i, static_cast<float>((i * 37 % 101) / 100.0));
+    char name[] = "Moved Between Builds";
+    plugin->Dispatch(effSetProgramName, 0, 0, name);
+    const std::vector<uint8_t> chunk = plugin->GetChunk(true);
+    ASSERT_FALSE(chunk.empty());
+
+    const std::string path = std::string(TARVO_REFERENCE_RENDER) + ".bank";
+#if !defined(_WIN32)
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+    ASSERT_TRUE(file.good()) << path;
+#else
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        GTEST_SKIP() << "no native bank chunk at " << path << ": run the native tests first";
+    const std::vector<uint8_t> native((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+    EXPECT_EQ(native, chunk);
+    auto other = tarvo_test::NewInstance();
+    other->Start();
+    ASSERT_TRUE(other->SetChunk(true, native));
+    for (int32_t i = 0; i < 104; ++i)
+        EXPECT_EQ(other->GetParameter(i), plugin->GetParameter(i)) << i;
+    EXPECT_EQ(other->ProgramName(0), "Moved Between Builds");
 #endif
 }
