@@ -185,7 +185,8 @@ vst2::IntPtr VstPlugin::Dispatch(int32_t opcode, int32_t index, vst2::IntPtr val
         return 0;
     case effSetProgram:
         ModifyCurrentPreset();
-        ActivateProgram(static_cast<int>(value));
+        // A pointer-sized number must not wrap into a valid index.
+        ActivateProgram(value >= 0 && value < kNumPrograms ? static_cast<int>(value) : -1);
         return 0;
     case effGetProgram:
         return currentProgram_;

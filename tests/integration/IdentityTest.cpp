@@ -121,9 +121,10 @@ TEST_F(PluginTest, NullPointersAndBadIndicesAreHarmless) {
     // two that still fits.
     const IntPtr huge =
         sizeof(IntPtr) > 4 ? static_cast<IntPtr>(int64_t{1} << 40) : static_cast<IntPtr>(1) << 30;
+    plugin->Dispatch(effSetProgram, 0, 3);
     for (IntPtr program : {IntPtr(-1), IntPtr(64), huge}) {
         plugin->Dispatch(effSetProgram, 0, program);
-        EXPECT_EQ(plugin->Dispatch(effGetProgram), 0);
+        EXPECT_EQ(plugin->Dispatch(effGetProgram), 3) << program;
     }
     EXPECT_EQ(plugin->Dispatch(effSetBlockSize, 0, -5), 0);
     EXPECT_EQ(plugin->Dispatch(effSetBlockSize, 0, huge), 0);
