@@ -312,7 +312,8 @@ void SynthEngine::RenderVoices(double* left, double* right, int frames) noexcept
         else
             voices_[v].AdvanceIdle(frames);
     }
-    if (batch_.Render(active, count, left, right, frames))
+    // A single voice has nothing to go beside: the serial loop is quicker for it.
+    if (count > 1 && batch_.Render(active, count, left, right, frames))
         return;
     for (int s = 0; s < frames; ++s) {
         for (int j = 0; j < count; ++j)

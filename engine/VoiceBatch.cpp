@@ -70,7 +70,6 @@ void RunBlockPortable(VoiceBatch::Block& block, int samples, double* left,
 }
 
 VoiceBatch::VoiceBatch() : block_() {
-    SelectKernel(Kernel::kPortable);
     SelectKernel(Kernel::kSse2);
     SelectKernel(Kernel::kAvx2);
 }
@@ -105,31 +104,31 @@ const char* VoiceBatch::KernelName(Kernel kernel) {
     return "?";
 }
 
-void VoiceBatch::SelectKernel(Kernel kernel) {
-    if (!Supported(kernel))
-        return;
-    kernel_ = kernel;
-    switch (kernel) {
-    case Kernel::kPortable:
-        run_ = RunBlockPortable;
-        width_ = 1;
-        oscillatorLanes_ = false;
-        break;
-    case Kernel::kSse2:
+const VoiceBatch::KernelInfo& VoiceBatch::Info(Kernel kernel) {
+    static const KernelInfo kPortable{RunBlockPortable, 1, false};
 #if defined(TARVO_VOICE_BATCH_SSE2)
-        run_ = RunBlockSse2;
-        width_ = 2;
-        oscillatorLanes_ = false;
+    static const KernelInfo kSse2{RunBlockSse2, 2, false};
+#else
+    static const KernelInfo kSse2 = kPortable;
 #endif
-        break;
-    case Kernel::kAvx2:
 #if defined(TARVO_VOICE_BATCH_AVX2)
-        run_ = RunBlockAvx2;
-        width_ = 4;
-        oscillatorLanes_ = true;
+    static const KernelInfo kAvx2{RunBlockAvx2, 4, true};
+#else
+    static const KernelInfo kAvx2 = kSse2;
 #endif
-        break;
+    switch (kernel) {
+    case Kernel::kSse2:
+        return kSse2;
+    case Kernel::kAvx2:
+        return kAvx2;
+    default:
+        return kPortable;
     }
+}
+
+void VoiceBatch::SelectKernel(Kernel kernel) {
+    if (Supported(kernel))
+        kernel_ = kernel;
 }
 
 namespace {
@@ -150,7 +149,7 @@ bool VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept 
         // Padding lanes repeat the first voice, with its mixer silent and no oscillators.
         const bool real = j < count;
         Voice& voice = *voices[real ? j : 0];
-        if (!real && !oscillatorLanes_) {
+        if (!real && !blockKernel_.oscillatorLanes) {
             for (int t = 0; t < kMaxRun; ++t) {
                 for (auto& output : b.oscillator)
                     output[t][j] = 0.0;
@@ -274,7 +273,7 @@ void VoiceBatch::StoreBlock(Voice* const* voices, int count, NoiseStream* stream
     const Block& b = block_;
     for (int j = 0; j < count; ++j) {
         Voice& voice = *voices[j];
-        if (oscillatorLanes_) {
+        if (blockKernel_.oscillatorLanes) {
             for (int k = 0; k < 2; ++k) {
                 const OscillatorLanes& src = b.oscillatorLanes[k];
                 Oscillator& dst = voice.oscillators_[k];
@@ -352,7 +351,14 @@ bool VoiceBatch::Render(Voice* const* voices, int count, double* left, double* r
         for (int first = 0; first < count; first += kBlockVoices) {
             Voice* const* block = voices + first;
             const int voicesHere = count - first < kBlockVoices ? count - first : kBlockVoices;
-            if (!LoadBlock(block, voicesHere, (voicesHere + width_ - 1) / width_ * width_)) {
+            // A vector wider than the block's voices would only run padding: a few voices go
+            // to the widest kernel they fill.
+            Kernel kernel = kernel_;
+            while (kernel != Kernel::kPortable && Info(kernel).width > voicesHere)
+                kernel = static_cast<Kernel>(static_cast<int>(kernel) - 1);
+            blockKernel_ = Info(kernel);
+            const int width = blockKernel_.width;
+            if (!LoadBlock(block, voicesHere, (voicesHere + width - 1) / width * width)) {
                 // Only before anything was rendered: the sources are alike for every block
                 // or for none.
                 return false;
@@ -364,12 +370,12 @@ bool VoiceBatch::Render(Voice* const* voices, int count, double* left, double* r
                 b.filter[0].offset[j] = negative1 ? -kOffset : kOffset;
                 b.filter[1].offset[j] = negative2 ? -kOffset : kOffset;
             }
-            if (oscillatorLanes_) {
+            if (blockKernel_.oscillatorLanes) {
                 LoadOscillatorLanes(block, voicesHere, b.lanes, streams + first);
             } else {
                 RunOscillators(block, voicesHere, streams + first, n);
             }
-            run_(b, n, left + done, right + done);
+            blockKernel_.run(b, n, left + done, right + done);
             StoreBlock(block, voicesHere, streams + first);
         }
         done += n;

@@ -143,10 +143,15 @@ private:
                              const NoiseStream* streams) noexcept;
     void StoreBlock(Voice* const* voices, int count, NoiseStream* streams) noexcept;
 
-    Kernel kernel_ = Kernel::kPortable;
-    KernelFunction run_ = nullptr;
-    int width_ = 1;
-    bool oscillatorLanes_ = false; // the kernel steps the oscillators and noise itself
+    struct KernelInfo {
+        KernelFunction run;
+        int width;            // voices per vector
+        bool oscillatorLanes; // steps the oscillators and noise itself
+    };
+    static const KernelInfo& Info(Kernel kernel);
+
+    Kernel kernel_ = Kernel::kPortable;  // the widest one to use
+    KernelInfo blockKernel_{};           // the one running the current block
     Block block_;
 };
 
