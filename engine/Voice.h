@@ -75,7 +75,6 @@ public:
     // run, nothing else happens.
     void AdvanceIdle(int samples) noexcept;
 
-
     bool Active() const { return active_; }
     bool KeyHeld() const { return keyHeld_; }
     int Note() const { return note_; }
@@ -151,8 +150,7 @@ private:
     int serial_ = 0;
 };
 
-template <class NoiseSource>
-Voice::FilterInputs Voice::MixSample(NoiseSource&& noise) noexcept {
+template <class NoiseSource> Voice::FilterInputs Voice::MixSample(NoiseSource&& noise) noexcept {
     envelopes_[0].EnvelopeTick();
     envelopes_[1].EnvelopeTick();
     envelopes_[2].EnvelopeTick();

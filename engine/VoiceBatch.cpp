@@ -17,7 +17,6 @@ struct PortableLanes {
     using M = bool;
 
     static V Load(const double* p) { return *p; }
-    static V Make(const double* p) { return *p; }
     static void StoreTruncated(int32_t* out, V v) { *out = static_cast<int32_t>(v); }
     static void Store(double* p, V v) { *p = v; }
     static V Set1(double x) { return x; }
@@ -42,9 +41,7 @@ struct PortableLanes {
     static V MinOrSecond(V a, V b) { return a < b ? a : b; }
     static V MaxOrSecond(V a, V b) { return a > b ? a : b; }
     static M Equal(V a, V b) { return a == b; }
-    static bool IndexChanged(const int32_t* index, const int32_t* last) {
-        return *index != *last;
-    }
+    static bool IndexChanged(const int32_t* index, const int32_t* last) { return *index != *last; }
     static M LessEqual(V a, V b) { return a <= b; }
     static M GreaterEqual(V a, V b) { return a >= b; }
     static M And(M a, M b) { return a && b; }
@@ -64,8 +61,7 @@ bool ProcessorHasAvx2() {
 
 } // namespace
 
-void RunBlockPortable(VoiceBatch::Block& block, int samples, double* left,
-                      double* right) noexcept {
+void RunBlockPortable(VoiceBatch::Block& block, int samples, double* left, double* right) noexcept {
     batch_kernel::RunBlock<PortableLanes>(block, samples, left, right);
 }
 
@@ -143,7 +139,31 @@ int EnvelopeSource(const double* source, const Envelope (&envelopes)[3]) {
 }
 } // namespace
 
-bool VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept {
+bool VoiceBatch::Alike(Voice* const* voices, int count) noexcept {
+    const Voice& first = *voices[0];
+    int source[2][VoiceFilter::kModSlots];
+    for (int f = 0; f < 2; ++f) {
+        for (int i = 0; i < VoiceFilter::kModSlots; ++i)
+            source[f][i] = EnvelopeSource(first.filters_[f].source_[i], first.envelopes_);
+    }
+    for (int v = 1; v < count; ++v) {
+        const Voice& voice = *voices[v];
+        if (voice.oscillators_[1].syncMode_ != first.oscillators_[1].syncMode_)
+            return false;
+        for (int f = 0; f < 2; ++f) {
+            if (voice.filters_[f].mode_ != first.filters_[f].mode_)
+                return false;
+            for (int i = 0; i < VoiceFilter::kModSlots; ++i) {
+                if (EnvelopeSource(voice.filters_[f].source_[i], voice.envelopes_) !=
+                    source[f][i])
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+void VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept {
     Block& b = block_;
     for (int j = 0; j < lanes; ++j) {
         // Padding lanes repeat the first voice, with its mixer silent and no oscillators.
@@ -176,11 +196,9 @@ bool VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept 
                 dst.sharedTables = nullptr;
             dst.base[j] = src.base_;
             for (int i = 0; i < VoiceFilter::kModSlots; ++i) {
+                // Alike in every voice (see Alike).
                 const int source = EnvelopeSource(src.source_[i], voice.envelopes_);
-                if (j == 0)
-                    dst.source[i] = source;
-                else if (source != dst.source[i])
-                    return false;
+                dst.source[i] = source;
                 dst.amount[i][j] = src.amount_[i];
                 dst.constant[i][j] = source < 0 ? *src.source_[i] : 0.0;
             }
@@ -202,8 +220,7 @@ bool VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept 
                                   voice.oscLevel_[1][0], voice.oscLevel_[1][1],
                                   voice.ringLevel_[0],   voice.ringLevel_[1],
                                   voice.noiseLevel_[0],  voice.noiseLevel_[1]};
-        const bool used[4] = {voice.osc1Used_, voice.osc2Used_, voice.ringUsed_,
-                              voice.noiseUsed_};
+        const bool used[4] = {voice.osc1Used_, voice.osc2Used_, voice.ringUsed_, voice.noiseUsed_};
         for (int i = 0; i < 8; ++i)
             b.level[i][j] = real && used[i / 2] ? levels[i] : 0.0;
         b.reducedOsc2[j] = voice.osc2Synced_ ? 1.0 : 0.0;
@@ -215,7 +232,6 @@ bool VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept 
     }
     b.voices = count;
     b.lanes = lanes;
-    return true;
 }
 
 void VoiceBatch::RunOscillators(Voice* const* voices, int count, NoiseStream* streams,
@@ -315,14 +331,10 @@ bool VoiceBatch::Render(Voice* const* voices, int count, double* left, double* r
         return true;
     if (count > kMaxVoices)
         return false;
-    // Alike in what the lanes share: filter modes (hence the filter calls per voice) and the
-    // sync mode, which decides whether oscillator 2 ever runs backwards.
+    if (!Alike(voices, count))
+        return false;
     const int mode1 = voices[0]->filters_[0].mode_;
     const int mode2 = voices[0]->filters_[1].mode_;
-    for (int v = 1; v < count; ++v) {
-        if (voices[v]->filters_[0].mode_ != mode1 || voices[v]->filters_[1].mode_ != mode2)
-            return false;
-    }
 
     // Every filter's place among the filter calls of a sample gives the sign of its offset.
     const bool filtering1 = voices[0]->filters_[0].Filtering();
@@ -358,11 +370,7 @@ bool VoiceBatch::Render(Voice* const* voices, int count, double* left, double* r
                 kernel = static_cast<Kernel>(static_cast<int>(kernel) - 1);
             blockKernel_ = Info(kernel);
             const int width = blockKernel_.width;
-            if (!LoadBlock(block, voicesHere, (voicesHere + width - 1) / width * width)) {
-                // Only before anything was rendered: the sources are alike for every block
-                // or for none.
-                return false;
-            }
+            LoadBlock(block, voicesHere, (voicesHere + width - 1) / width * width);
             for (int j = 0; j < voicesHere; ++j) {
                 const int64_t call = done * callsPerSample + (first + j) * callsPerVoice;
                 const bool negative1 = negative != ((call & 1) != 0);

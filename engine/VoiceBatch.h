@@ -3,14 +3,16 @@
 // with results identical to calling Voice::VoiceRenderSample for each voice and sample.
 //
 // Per run of samples (a stretch without note events), voices are taken in blocks of up to 16,
-// and each block in passes of up to 48 samples (a control period at 48 kHz). A pass copies what changes per sample out of the
-// voices into lanes (envelopes, filter states and coefficients) together with what stays fixed
-// in the run (mixer levels, cutoff modulation, path gains), runs every sample of every voice of
-// the block in SIMD lanes, 2 voices per vector with SSE2 or 4 with AVX2 (chosen at run time), and
-// copies the lanes back. With AVX2 the oscillators' integer phases and table reads (gathers) run
-// in lanes too; the SSE2 kernel, without gathers, has them stepped voice by voice beforehand. Each lane performs the same IEEE operations in the same order as the serial code (no
-// fused multiply-add, no reassociation), so every lane's result is bit for bit the serial one;
-// the voices' contributions are then summed per sample in voice order, as the serial loop does.
+// and each block in passes of up to 48 samples (a control period at 48 kHz). A pass copies what
+// changes per sample out of the voices into lanes (envelopes, filter states and coefficients)
+// together with what stays fixed in the run (mixer levels, cutoff modulation, path gains), runs
+// every sample of every voice of the block in SIMD lanes, 2 voices per vector with SSE2 or 4 with
+// AVX2 (chosen at run time), and copies the lanes back. With AVX2 the oscillators' integer phases
+// and table reads (gathers) run in lanes too; the SSE2 kernel, without gathers, has them stepped
+// voice by voice beforehand. Each lane performs the same IEEE operations in the same order as the
+// serial code (no fused multiply-add, no reassociation), so every lane's result is bit for bit the
+// serial one; the voices' contributions are then summed per sample in voice order, as the serial
+// loop does.
 //
 // Two things are shared between voices in the serial loop and are reproduced exactly: the
 // process-wide noise (drawn per sample in voice order; see NoiseStream) and the process-wide sign
@@ -135,7 +137,11 @@ public:
                                     double* right) noexcept;
 
 private:
-    bool LoadBlock(Voice* const* voices, int count, int lanes) noexcept;
+    // Whether the voices share what the lanes of a block share: filter modes (and with them the
+    // filter calls per voice), oscillator 2's sync mode, and which cutoff modulation reads an
+    // envelope.
+    static bool Alike(Voice* const* voices, int count) noexcept;
+    void LoadBlock(Voice* const* voices, int count, int lanes) noexcept;
     // The oscillators and noise of the block's voices for `samples` samples.
     void RunOscillators(Voice* const* voices, int count, NoiseStream* streams,
                         int samples) noexcept;
@@ -150,8 +156,8 @@ private:
     };
     static const KernelInfo& Info(Kernel kernel);
 
-    Kernel kernel_ = Kernel::kPortable;  // the widest one to use
-    KernelInfo blockKernel_{};           // the one running the current block
+    Kernel kernel_ = Kernel::kPortable; // the widest one to use
+    KernelInfo blockKernel_{};          // the one running the current block
     Block block_;
 };
 

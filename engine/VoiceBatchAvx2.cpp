@@ -35,7 +35,6 @@ struct Avx2Lanes {
     using I = __m128i;
 
     static V Load(const double* p) { return _mm256_loadu_pd(p); }
-    static V Make(const double* p) { return _mm256_set_pd(p[3], p[2], p[1], p[0]); }
     static void StoreTruncated(int32_t* out, V v) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(v));
     }
@@ -106,8 +105,7 @@ struct Avx2Lanes {
 
 } // namespace
 
-void RunBlockAvx2(VoiceBatch::Block& block, int samples, double* left,
-                  double* right) noexcept {
+void RunBlockAvx2(VoiceBatch::Block& block, int samples, double* left, double* right) noexcept {
     batch_kernel::RunBlock<Avx2Lanes>(block, samples, left, right);
 }
 

@@ -13,8 +13,8 @@
 // kOscillatorLanes also provides 32-bit integer lanes I (LoadI, StoreI, SetI, AddI, SubI, AndI,
 // XorI, ShiftRightI<n>, ShiftLeftI<n>, EqualI, GreaterI (signed), MinI, MaxI, SelectI,
 // MultiplyI (low 32 bits), ToDouble) and GatherTable (a double per lane from a base and per-lane
-// offsets). IndexChanged compares kLanes int32 cutoff indices with the last ones. Each arithmetic operation must be the single IEEE
-// operation on every lane, never fused or reassociated.
+// offsets). IndexChanged compares kLanes int32 cutoff indices with the last ones. Each arithmetic
+// operation must be the single IEEE operation on every lane, never fused or reassociated.
 
 #include "engine/Envelope.h"
 #include "engine/NoiseGenerator.h"
@@ -65,8 +65,9 @@ template <class L> inline void EnvelopeStep(VoiceBatch::EnvelopeLanes& e, int at
         const M idle = L::Equal(stage, L::Set1(0.0));
         L::Store(e.previous + at, L::Select(idle, L::Load(e.previous + at), value));
         L::Store(e.value + at, L::Select(idle, value, next));
-        ended = L::Or(L::And(L::Equal(stage, L::Set1(1.0)), L::GreaterEqual(next, L::Set1(1.0))),
-                      L::And(L::GreaterEqual(stage, L::Set1(2.0)), L::LessEqual(next, L::Set1(0.0))));
+        ended =
+            L::Or(L::And(L::Equal(stage, L::Set1(1.0)), L::GreaterEqual(next, L::Set1(1.0))),
+                  L::And(L::GreaterEqual(stage, L::Set1(2.0)), L::LessEqual(next, L::Set1(0.0))));
     }
     if (!L::Any(ended))
         return;
@@ -86,18 +87,19 @@ template <class L> inline void EnvelopeStep(VoiceBatch::EnvelopeLanes& e, int at
 
 // VoiceFilter::CutoffIndex lane by lane, with this sample's envelope values.
 template <class L>
-TARVO_KERNEL_INLINE void CutoffIndex(const VoiceBatch::FilterLanes& f, const VoiceBatch::EnvelopeLanes* env,
-                        int at, int32_t* index) noexcept {
+TARVO_KERNEL_INLINE void CutoffIndex(const VoiceBatch::FilterLanes& f,
+                                     const VoiceBatch::EnvelopeLanes* env, int at,
+                                     int32_t* index) noexcept {
     using V = typename L::V;
     V source[3];
     for (int i = 0; i < 3; ++i) {
-        source[i] = f.source[i] < 0 ? L::Load(f.constant[i] + at)
-                                    : L::Load(env[f.source[i]].value + at);
+        source[i] =
+            f.source[i] < 0 ? L::Load(f.constant[i] + at) : L::Load(env[f.source[i]].value + at);
     }
-    V cutoff = L::Add(L::Add(L::Add(L::Mul(source[0], L::Load(f.amount[0] + at)),
-                                    L::Load(f.base + at)),
-                             L::Mul(source[1], L::Load(f.amount[1] + at))),
-                      L::Mul(source[2], L::Load(f.amount[2] + at)));
+    V cutoff =
+        L::Add(L::Add(L::Add(L::Mul(source[0], L::Load(f.amount[0] + at)), L::Load(f.base + at)),
+                      L::Mul(source[1], L::Load(f.amount[1] + at))),
+               L::Mul(source[2], L::Load(f.amount[2] + at)));
     // Pinned to +-1e9 as the serial code does it, a non-number to -1e9.
     cutoff = L::MaxOrSecond(L::MinOrSecond(L::Set1(1.0e9), cutoff), L::Set1(-1.0e9));
     L::StoreTruncated(index, cutoff);
@@ -107,14 +109,22 @@ TARVO_KERNEL_INLINE void CutoffIndex(const VoiceBatch::FilterLanes& f, const Voi
 // mode (low, high, band, all-pass).
 constexpr bool NeedsField(int mode, int field) {
     switch (field) {
-    case 0: return true;
-    case 1: return mode == kLowpass || mode == kBandpass;
-    case 2: return mode == kHighpass || mode == kBandpass;
-    case 3: return mode == kLowpass || mode == kHighpass || mode == kBandpass;
-    case 4: return mode == kLowpass;
-    case 5: return mode == kHighpass;
-    case 6: return mode == kBandpass;
-    default: return mode >= kAllpass;
+    case 0:
+        return true;
+    case 1:
+        return mode == kLowpass || mode == kBandpass;
+    case 2:
+        return mode == kHighpass || mode == kBandpass;
+    case 3:
+        return mode == kLowpass || mode == kHighpass || mode == kBandpass;
+    case 4:
+        return mode == kLowpass;
+    case 5:
+        return mode == kHighpass;
+    case 6:
+        return mode == kBandpass;
+    default:
+        return mode >= kAllpass;
     }
 }
 
@@ -122,7 +132,8 @@ constexpr bool NeedsField(int mode, int field) {
 // the arithmetic of VoiceFilter::ComputeCoefficients. Lanes whose index did not change get the
 // coefficients they already hold, since those were computed from the same entry.
 template <class L, int kMode>
-TARVO_KERNEL_INLINE void Recompute(VoiceBatch::FilterLanes& f, int at, const int32_t* index) noexcept {
+TARVO_KERNEL_INLINE void Recompute(VoiceBatch::FilterLanes& f, int at,
+                                   const int32_t* index) noexcept {
     using V = typename L::V;
     V field[8];
     if constexpr (L::kOscillatorLanes) {
@@ -190,7 +201,8 @@ TARVO_KERNEL_INLINE void Recompute(VoiceBatch::FilterLanes& f, int at, const int
 
 // One sample of the filters in the lanes at `at`: VoiceFilter::FilterSample lane by lane.
 template <class L, int kMode>
-TARVO_KERNEL_INLINE typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at, typename L::V input) noexcept {
+TARVO_KERNEL_INLINE typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at,
+                                             typename L::V input) noexcept {
     using V = typename L::V;
     if constexpr (kMode == kOff)
         return L::Set1(0.0);
@@ -204,7 +216,6 @@ TARVO_KERNEL_INLINE typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at,
     V s4 = L::Add(L::Load(f.s[3] + at), d);
     const V x = L::Add(input, d);
 
-
     const V g = L::Load(f.g + at);
     const V r = L::Load(f.r + at);
     const V k = L::Load(f.k + at);
@@ -213,13 +224,13 @@ TARVO_KERNEL_INLINE typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at,
     V y;
     if constexpr (kMode == kBandpass) {
         const V h = L::Load(f.h + at);
-        y = L::Mul(L::Add(L::Add(L::Mul(L::Add(L::Mul(L::Add(L::Mul(h, s1), s2), g), s3), h), s4),
-                          wx),
-                   norm);
+        y = L::Mul(
+            L::Add(L::Add(L::Mul(L::Add(L::Mul(L::Add(L::Mul(h, s1), s2), g), s3), h), s4), wx),
+            norm);
     } else {
-        y = L::Mul(L::Add(L::Add(L::Mul(L::Add(L::Mul(L::Add(L::Mul(g, s1), s2), g), s3), g), s4),
-                          wx),
-                   norm);
+        y = L::Mul(
+            L::Add(L::Add(L::Mul(L::Add(L::Mul(L::Add(L::Mul(g, s1), s2), g), s3), g), s4), wx),
+            norm);
     }
 
     // Saturated feedback: the formula in every lane, then the clamps where m is beyond +-3.
@@ -273,29 +284,45 @@ TARVO_KERNEL_INLINE typename L::V FilterStep(VoiceBatch::FilterLanes& f, int at,
 // FilterStep for the filters' mode, chosen once per call so the step itself has no branches.
 template <class L>
 TARVO_KERNEL_INLINE typename L::V FilterStepIn(VoiceBatch::FilterLanes& f, int at,
-                                  typename L::V input) noexcept {
+                                               typename L::V input) noexcept {
     switch (f.mode) {
-    case kOff: return FilterStep<L, kOff>(f, at, input);
-    case kBypass: return FilterStep<L, kBypass>(f, at, input);
-    case kLowpass: return FilterStep<L, kLowpass>(f, at, input);
-    case kHighpass: return FilterStep<L, kHighpass>(f, at, input);
-    case kBandpass: return FilterStep<L, kBandpass>(f, at, input);
-    case kAllpass: return FilterStep<L, kAllpass>(f, at, input);
-    default: return FilterStep<L, kPhaser>(f, at, input);
+    case kOff:
+        return FilterStep<L, kOff>(f, at, input);
+    case kBypass:
+        return FilterStep<L, kBypass>(f, at, input);
+    case kLowpass:
+        return FilterStep<L, kLowpass>(f, at, input);
+    case kHighpass:
+        return FilterStep<L, kHighpass>(f, at, input);
+    case kBandpass:
+        return FilterStep<L, kBandpass>(f, at, input);
+    case kAllpass:
+        return FilterStep<L, kAllpass>(f, at, input);
+    default:
+        return FilterStep<L, kPhaser>(f, at, input);
     }
 }
 
 // The coefficients of the lanes at `at` when any of their cutoff indices changed (the filter
 // recomputes only on a change of its integer index).
 template <class L>
-TARVO_KERNEL_INLINE void UpdateCoefficients(VoiceBatch::FilterLanes& f, int at, const int32_t* index) noexcept {
+TARVO_KERNEL_INLINE void UpdateCoefficients(VoiceBatch::FilterLanes& f, int at,
+                                            const int32_t* index) noexcept {
     if (f.mode < kLowpass || !L::IndexChanged(index, f.last + at))
         return;
     switch (f.mode) {
-    case kLowpass: Recompute<L, kLowpass>(f, at, index); break;
-    case kHighpass: Recompute<L, kHighpass>(f, at, index); break;
-    case kBandpass: Recompute<L, kBandpass>(f, at, index); break;
-    default: Recompute<L, kAllpass>(f, at, index); break;
+    case kLowpass:
+        Recompute<L, kLowpass>(f, at, index);
+        break;
+    case kHighpass:
+        Recompute<L, kHighpass>(f, at, index);
+        break;
+    case kBandpass:
+        Recompute<L, kBandpass>(f, at, index);
+        break;
+    default:
+        Recompute<L, kAllpass>(f, at, index);
+        break;
     }
 }
 
@@ -303,9 +330,9 @@ TARVO_KERNEL_INLINE void UpdateCoefficients(VoiceBatch::FilterLanes& f, int at, 
 // `syncIn` (all bits set where oscillator 1 wrapped) drives oscillator 2's sync; returns the
 // wraps of this oscillator the same way.
 template <class L>
-TARVO_KERNEL_INLINE typename L::I OscillatorStep(VoiceBatch::OscillatorLanes& o, const double* tableBase,
-                                    int at, int syncMode, typename L::I syncIn,
-                                    typename L::V& main, typename L::V& reduced) noexcept {
+TARVO_KERNEL_INLINE typename L::I
+OscillatorStep(VoiceBatch::OscillatorLanes& o, const double* tableBase, int at, int syncMode,
+               typename L::I syncIn, typename L::V& main, typename L::V& reduced) noexcept {
     using I = typename L::I;
     using V = typename L::V;
     constexpr uint32_t kMask = Oscillator::kPhaseMask;
@@ -332,7 +359,8 @@ TARVO_KERNEL_INLINE typename L::I OscillatorStep(VoiceBatch::OscillatorLanes& o,
     const I increment = L::LoadI(o.increment + at);
     const I mask = L::SetI(kMask);
     const I ahead = L::AddI(p1, increment);
-    const I wrappedAhead = L::XorI(L::EqualI(L::template ShiftRightI<28>(ahead), L::SetI(0)), L::SetI(~0u));
+    const I wrappedAhead =
+        L::XorI(L::EqualI(L::template ShiftRightI<28>(ahead), L::SetI(0)), L::SetI(~0u));
     if (o.forward && syncMode != Oscillator::kSyncSoft) {
         // No lane runs backwards, and none will in this run.
         L::StoreI(o.phase1 + at, L::AndI(ahead, mask));

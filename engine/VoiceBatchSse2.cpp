@@ -18,7 +18,6 @@ struct Sse2Lanes {
     using M = __m128d;
 
     static V Load(const double* p) { return _mm_loadu_pd(p); }
-    static V Make(const double* p) { return _mm_set_pd(p[1], p[0]); }
     static void StoreTruncated(int32_t* out, V v) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(v));
     }
@@ -58,8 +57,7 @@ struct Sse2Lanes {
 
 } // namespace
 
-void RunBlockSse2(VoiceBatch::Block& block, int samples, double* left,
-                  double* right) noexcept {
+void RunBlockSse2(VoiceBatch::Block& block, int samples, double* left, double* right) noexcept {
     batch_kernel::RunBlock<Sse2Lanes>(block, samples, left, right);
 }
 

@@ -113,7 +113,7 @@ void BusyPatch(BenchInstrument& inst) {
     inst.Set(kFilter1CutoffMod2Source, 14); // LFO 3
     inst.Set(kFilter1CutoffMod3Amount, 0.5);
     inst.Set(kFilter1CutoffMod3Source, 15); // note
-    inst.Set(kFilter2Mode, 4); // bandpass
+    inst.Set(kFilter2Mode, 4);              // bandpass
     inst.Set(kFilter2Cutoff, 0.55);
     inst.Set(kFilter2Resonance, 0.4);
     inst.Set(kFilter2CutoffMod1Amount, 2.0);
@@ -169,7 +169,8 @@ void Play(benchmark::State& state, int voiceSetting, int voices, int loop = kBes
         inst.Engine().UseReferenceVoiceLoop(true);
     else if (loop != kBestKernel)
         inst.Engine().Batch().SelectKernel(static_cast<VoiceBatch::Kernel>(loop));
-    if (loop >= 0 && inst.Engine().Batch().CurrentKernel() != static_cast<VoiceBatch::Kernel>(loop)) {
+    if (loop >= 0 &&
+        inst.Engine().Batch().CurrentKernel() != static_cast<VoiceBatch::Kernel>(loop)) {
         state.SkipWithError("kernel not supported here");
         return;
     }
@@ -200,31 +201,30 @@ void EngineVoices(benchmark::State& state) {
 }
 BENCHMARK(EngineVoices)->Arg(1)->Arg(8)->Arg(64)->MinTime(2.0);
 
-// Each voice loop at 64 voices: the serial loop (the reference the batch is tested against) and
-// every kernel of the batch this processor runs.
-void EngineLoops(benchmark::State& state) {
-    const int loop = static_cast<int>(state.range(0));
-    state.SetLabel(loop == kSerialLoop
-                       ? "serial"
-                       : VoiceBatch::KernelName(static_cast<VoiceBatch::Kernel>(loop)));
-    Play(state, 31, 64, loop);
+// The serial loop, the reference the batch is tested against, at 1, 8 and 64 voices.
+void EngineSerial(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    Play(state, voices == 1 ? 0 : (voices == 8 ? 7 : 31), voices, kSerialLoop);
 }
-BENCHMARK(EngineLoops)
-    ->Arg(kSerialLoop)
+BENCHMARK(EngineSerial)->Arg(1)->Arg(8)->Arg(64)->MinTime(1.0);
+
+// Each kernel of the batch this processor runs, at 64 voices.
+void EngineKernels(benchmark::State& state) {
+    const int kernel = static_cast<int>(state.range(0));
+    state.SetLabel(VoiceBatch::KernelName(static_cast<VoiceBatch::Kernel>(kernel)));
+    Play(state, 31, 64, kernel);
+}
+BENCHMARK(EngineKernels)
     ->Arg(static_cast<int>(VoiceBatch::Kernel::kPortable))
     ->Arg(static_cast<int>(VoiceBatch::Kernel::kSse2))
     ->Arg(static_cast<int>(VoiceBatch::Kernel::kAvx2))
     ->MinTime(1.0);
 
 // One sounding voice among 64 available: the other 63 still advance their oscillator phases.
-void EngineOneOfSixtyFour(benchmark::State& state) {
-    Play(state, 31, 1);
-}
+void EngineOneOfSixtyFour(benchmark::State& state) { Play(state, 31, 1); }
 BENCHMARK(EngineOneOfSixtyFour)->MinTime(2.0);
 
-double ProcessCpuSeconds() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Construction, then what a host does before the first block: rate, block size, reset.
 std::unique_ptr<Tarvo> CreateReady() {

@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,29 +46,69 @@ struct Patch {
 // Everything on at once, common to all patches; each patch then picks waves, sync, filter modes
 // and layout.
 const std::vector<Setting> kBusy = {
-    {kFreeRun, 1},          {kPortamento, 0.0},     {kPitchBendRange, 2},
-    {kOsc1Shape, 0.3},      {kOsc1ShapeModAmount, 0.5}, {kOsc1ShapeModSource, 12},
-    {kOsc2Pitch, 7},        {kOsc2Tune, 5},         {kOsc2Shape, 0.6},
-    {kOsc2Fm1Amount, 40.0}, {kOsc2Fm1Source, 13},   {kOsc1Fm2Amount, 300.0},
-    {kOsc1Fm2Source, 6},    {kOsc1ToFilter1, 0.6},  {kOsc2ToFilter1, 0.4},
-    {kRingToFilter1, 0.3},  {kNoiseToFilter1, 0.1}, {kOsc1ToFilter2, 0.3},
-    {kOsc2ToFilter2, 0.5},  {kRingToFilter2, 0.2},  {kNoiseToFilter2, 0.05},
-    {kFilter1ToFilter2, 0.5}, {kFilter1Resonance, 0.9}, {kFilter2Resonance, 0.7},
-    {kFilter1CutoffMod1Amount, 4000.0}, {kFilter1CutoffMod1Source, 6},
-    {kFilter1CutoffMod2Amount, 300.0},  {kFilter1CutoffMod2Source, 14},
-    {kFilter1CutoffMod3Amount, 700.0},  {kFilter1CutoffMod3Source, 15},
-    {kFilter2CutoffMod1Amount, -3000.0}, {kFilter2CutoffMod1Source, 7},
-    {kFilter2CutoffMod2Amount, 500.0},  {kFilter2CutoffMod2Source, 8},
-    {kFilter1Level, 0.9},   {kFilter1AmpMod1Amount, 0.5}, {kFilter1AmpMod1Source, 4},
-    {kFilter1Pan, 0.3},     {kFilter1PanModAmount, 0.8},  {kFilter1PanModSource, 12},
-    {kFilter2Level, 0.8},   {kFilter2AmpMod2Amount, -0.3}, {kFilter2AmpMod2Source, 8},
-    {kFilter2Pan, 0.7},     {kLfo1Wave, 0},         {kLfo1Frequency, 0.6},
-    {kLfo2Wave, 1},         {kLfo2Frequency, 0.45}, {kLfo3Wave, 5},
-    {kLfo3Frequency, 0.5},  {kLfo3Retrigger, 1},    {kEnv1Attack, 0.1},
-    {kEnv1Decay, 0.3},      {kEnv1Sustain, 0.7},    {kEnv1Release, 0.3},
-    {kEnv2Attack, 0.2},     {kEnv2Decay, 0.3},      {kEnv2Sustain, 0.3},
-    {kEnv2Release, 0.35},   {kEnv3Attack, 0.3},     {kEnv3Decay, 0.25},
-    {kEnv3Sustain, 0.5},    {kEnv3Release, 0.2},
+    {kFreeRun, 1},
+    {kPortamento, 0.0},
+    {kPitchBendRange, 2},
+    {kOsc1Shape, 0.3},
+    {kOsc1ShapeModAmount, 0.5},
+    {kOsc1ShapeModSource, 12},
+    {kOsc2Pitch, 7},
+    {kOsc2Tune, 5},
+    {kOsc2Shape, 0.6},
+    {kOsc2Fm1Amount, 40.0},
+    {kOsc2Fm1Source, 13},
+    {kOsc1Fm2Amount, 300.0},
+    {kOsc1Fm2Source, 6},
+    {kOsc1ToFilter1, 0.6},
+    {kOsc2ToFilter1, 0.4},
+    {kRingToFilter1, 0.3},
+    {kNoiseToFilter1, 0.1},
+    {kOsc1ToFilter2, 0.3},
+    {kOsc2ToFilter2, 0.5},
+    {kRingToFilter2, 0.2},
+    {kNoiseToFilter2, 0.05},
+    {kFilter1ToFilter2, 0.5},
+    {kFilter1Resonance, 0.9},
+    {kFilter2Resonance, 0.7},
+    {kFilter1CutoffMod1Amount, 4000.0},
+    {kFilter1CutoffMod1Source, 6},
+    {kFilter1CutoffMod2Amount, 300.0},
+    {kFilter1CutoffMod2Source, 14},
+    {kFilter1CutoffMod3Amount, 700.0},
+    {kFilter1CutoffMod3Source, 15},
+    {kFilter2CutoffMod1Amount, -3000.0},
+    {kFilter2CutoffMod1Source, 7},
+    {kFilter2CutoffMod2Amount, 500.0},
+    {kFilter2CutoffMod2Source, 8},
+    {kFilter1Level, 0.9},
+    {kFilter1AmpMod1Amount, 0.5},
+    {kFilter1AmpMod1Source, 4},
+    {kFilter1Pan, 0.3},
+    {kFilter1PanModAmount, 0.8},
+    {kFilter1PanModSource, 12},
+    {kFilter2Level, 0.8},
+    {kFilter2AmpMod2Amount, -0.3},
+    {kFilter2AmpMod2Source, 8},
+    {kFilter2Pan, 0.7},
+    {kLfo1Wave, 0},
+    {kLfo1Frequency, 0.6},
+    {kLfo2Wave, 1},
+    {kLfo2Frequency, 0.45},
+    {kLfo3Wave, 5},
+    {kLfo3Frequency, 0.5},
+    {kLfo3Retrigger, 1},
+    {kEnv1Attack, 0.1},
+    {kEnv1Decay, 0.3},
+    {kEnv1Sustain, 0.7},
+    {kEnv1Release, 0.3},
+    {kEnv2Attack, 0.2},
+    {kEnv2Decay, 0.3},
+    {kEnv2Sustain, 0.3},
+    {kEnv2Release, 0.35},
+    {kEnv3Attack, 0.3},
+    {kEnv3Decay, 0.25},
+    {kEnv3Sustain, 0.5},
+    {kEnv3Release, 0.2},
 };
 
 std::vector<Patch> Patches() {
@@ -77,21 +119,35 @@ std::vector<Patch> Patches() {
          {{kOsc1Wave, 2}, {kOsc2Wave, 4}, {kOsc2Sync, 1}, {kFilter1Mode, 3}, {kFilter2Mode, 6}}},
         {"HardSyncAllpassLowpassUnison",
          {{kOsc1Wave, 4}, {kOsc2Wave, 0}, {kOsc2Sync, 2}, {kFilter1Mode, 5}, {kFilter2Mode, 2}},
-         3, 5},
+         3,
+         5},
         {"SineBypassHighpassPortamento",
-         {{kOsc1Wave, 3}, {kOsc2Wave, 2}, {kPortamento, 0.05}, {kFilter1Mode, 1},
+         {{kOsc1Wave, 3},
+          {kOsc2Wave, 2},
+          {kPortamento, 0.05},
+          {kFilter1Mode, 1},
           {kFilter2Mode, 3}}},
         {"OffIntoBandpassMonoNoFreeRun",
          {{kOsc1Wave, 1}, {kOsc2Wave, 3}, {kFreeRun, 0}, {kFilter1Mode, 0}, {kFilter2Mode, 4}},
-         1, 1},
+         1,
+         1},
         {"PhaserAlonePolyphonyOfSixtyFour",
-         {{kOsc1Wave, 0}, {kOsc2Wave, 4}, {kOsc2Sync, 2}, {kFilter1Mode, 6}, {kFilter2Mode, 0},
+         {{kOsc1Wave, 0},
+          {kOsc2Wave, 4},
+          {kOsc2Sync, 2},
+          {kFilter1Mode, 6},
+          {kFilter2Mode, 0},
           {kFilter1ToFilter2, 0.0}},
-         1, 64},
+         1,
+         64},
         {"EightLayerUnisonLowpassAllpass",
-         {{kOsc1Wave, 2}, {kOsc2Wave, 1}, {kPortamento, 0.02}, {kFilter1Mode, 2},
+         {{kOsc1Wave, 2},
+          {kOsc2Wave, 1},
+          {kPortamento, 0.02},
+          {kFilter1Mode, 2},
           {kFilter2Mode, 5}},
-         8, 8},
+         8,
+         8},
     };
 }
 
@@ -125,9 +181,7 @@ struct Shared {
     bool offsetNegative;
     bool operator==(const Shared&) const = default;
 };
-Shared SaveShared() {
-    return {detail::gNoiseSeed.load(), VoiceFilter::OffsetNegative()};
-}
+Shared SaveShared() { return {detail::gNoiseSeed.load(), VoiceFilter::OffsetNegative()}; }
 void RestoreShared(const Shared& s) {
     detail::gNoiseSeed.store(s.noiseSeed);
     VoiceFilter::SetOffsetNegative(s.offsetNegative);
@@ -173,7 +227,8 @@ Outcome PlayInLockstep(const Patch& patch, VoiceBatch::Kernel kernel) {
                 rig->Midi(next(frames), status, d1, d2);
             };
             for (int e = next(4); e > 0; --e)
-                midi(0x90, static_cast<uint8_t>(36 + next(40)), static_cast<uint8_t>(1 + next(126)));
+                midi(0x90, static_cast<uint8_t>(36 + next(40)),
+                     static_cast<uint8_t>(1 + next(126)));
             for (int e = next(3); e > 0; --e)
                 midi(0x80, static_cast<uint8_t>(36 + next(40)), 0);
             if (next(7) == 0)
@@ -190,8 +245,14 @@ Outcome PlayInLockstep(const Patch& patch, VoiceBatch::Kernel kernel) {
                 rig->engine->ApplyVoiceParameter(kRingToFilter1, next(2) ? 0.0 : 0.4);
             if (block % 53 == 52)
                 rig->engine->ApplyVoiceParameter(kFilter2Resonance, 0.2 * next(6));
+            if (block == 100)
+                rig->engine->ApplyVoiceParameter(kFilter1Mode, VoiceFilter::kBandpass);
+            if (block == 120)
+                rig->engine->ApplyVoiceParameter(kOsc2Sync, Oscillator::kSyncSoft);
             if (block == 150)
                 rig->engine->ReleaseAllVoices();
+            if (block == 170) // some phases stay reversed after soft sync
+                rig->engine->ApplyVoiceParameter(kOsc2Sync, Oscillator::kSyncOff);
             if (rig == &reference)
                 random = saved;
         }
@@ -209,8 +270,10 @@ Outcome PlayInLockstep(const Patch& patch, VoiceBatch::Kernel kernel) {
             return {"shared noise or offset sign differ after block " + std::to_string(block)};
         for (int s = 0; s < frames; ++s) {
             if (Bits(l1[s]) != Bits(l2[s]) || Bits(r1[s]) != Bits(r2[s])) {
-                return {"block " + std::to_string(block) + " sample " + std::to_string(s) + ": " +
-                        std::to_string(l1[s]) + " vs " + std::to_string(l2[s])};
+                std::ostringstream text;
+                text << "block " << block << " sample " << s << ": " << std::setprecision(17)
+                     << l1[s] << " / " << r1[s] << " against " << l2[s] << " / " << r2[s];
+                return {text.str()};
             }
             outcome.peak = std::max(outcome.peak, std::fabs(l1[s]));
         }
