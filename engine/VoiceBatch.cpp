@@ -200,7 +200,7 @@ void VoiceBatch::LoadBlock(Voice* const* voices, int count, int lanes) noexcept 
                 const int source = EnvelopeSource(src.source_[i], voice.envelopes_);
                 dst.source[i] = source;
                 dst.amount[i][j] = src.amount_[i];
-                dst.constant[i][j] = source < 0 ? *src.source_[i] : 0.0;
+                dst.product[i][j] = source < 0 ? *src.source_[i] * src.amount_[i] : 0.0;
             }
         }
         for (int e = 0; e < 3; ++e) {

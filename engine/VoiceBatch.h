@@ -74,10 +74,11 @@ public:
         double w[kBlockVoices], norm[kBlockVoices], resonance[kBlockVoices];
         double offset[kBlockVoices]; // this sample's denormal offset, +-1e-13
         // Cutoff: base + three modulation slots; a slot reads an envelope of its voice (source
-        // 0..2) or a value that holds still during the run (source -1, value in `constant`).
+        // 0..2, times `amount`) or a value that holds still during the run (source -1, the
+        // product of value and amount in `product`).
         double base[kBlockVoices];
         double amount[3][kBlockVoices];
-        double constant[3][kBlockVoices];
+        double product[3][kBlockVoices];
         int source[3];
         int32_t last[kBlockVoices];
         const FilterTables* tables[kBlockVoices];

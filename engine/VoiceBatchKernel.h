@@ -91,15 +91,14 @@ TARVO_KERNEL_INLINE void CutoffIndex(const VoiceBatch::FilterLanes& f,
                                      const VoiceBatch::EnvelopeLanes* env, int at,
                                      int32_t* index) noexcept {
     using V = typename L::V;
-    V source[3];
+    // Each slot's product: a source that holds still was multiplied when the lanes were loaded.
+    V term[3];
     for (int i = 0; i < 3; ++i) {
-        source[i] =
-            f.source[i] < 0 ? L::Load(f.constant[i] + at) : L::Load(env[f.source[i]].value + at);
+        term[i] = f.source[i] < 0
+                      ? L::Load(f.product[i] + at)
+                      : L::Mul(L::Load(env[f.source[i]].value + at), L::Load(f.amount[i] + at));
     }
-    V cutoff =
-        L::Add(L::Add(L::Add(L::Mul(source[0], L::Load(f.amount[0] + at)), L::Load(f.base + at)),
-                      L::Mul(source[1], L::Load(f.amount[1] + at))),
-               L::Mul(source[2], L::Load(f.amount[2] + at)));
+    V cutoff = L::Add(L::Add(L::Add(term[0], L::Load(f.base + at)), term[1]), term[2]);
     // Pinned to +-1e9 as the serial code does it, a non-number to -1e9.
     cutoff = L::MaxOrSecond(L::MinOrSecond(L::Set1(1.0e9), cutoff), L::Set1(-1.0e9));
     L::StoreTruncated(index, cutoff);
