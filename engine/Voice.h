@@ -12,7 +12,6 @@
 #include "engine/GainSmoother.h"
 #include "engine/Lfo.h"
 #include "engine/NoiseGenerator.h"
-#include "engine/NoiseStream.h"
 #include "engine/Oscillator.h"
 #include "engine/VoiceFilter.h"
 
@@ -103,11 +102,6 @@ private:
     const double* Source(double value) const;
     void UpdateRoutingFlags() noexcept;
     void UpdatePathGain(int path) noexcept;
-    // Envelopes, oscillators and mixer of one sample into the two filter inputs.
-    struct FilterInputs {
-        double in1, in2;
-    };
-    template <class NoiseSource> inline FilterInputs MixSample(NoiseSource&& noise) noexcept;
 
     Oscillator oscillators_[2];
     VoiceFilter filters_[2];
@@ -150,7 +144,14 @@ private:
     int serial_ = 0;
 };
 
-template <class NoiseSource> Voice::FilterInputs Voice::MixSample(NoiseSource&& noise) noexcept {
+void Voice::VoiceRenderSample(double& left, double& right) noexcept {
+    if (!active_) {
+        if (freeRun_) {
+            const bool wrapped = oscillators_[0].AdvancePhases(false);
+            oscillators_[1].AdvancePhases(wrapped);
+        }
+        return;
+    }
     envelopes_[0].EnvelopeTick();
     envelopes_[1].EnvelopeTick();
     envelopes_[2].EnvelopeTick();
@@ -158,7 +159,6 @@ template <class NoiseSource> Voice::FilterInputs Voice::MixSample(NoiseSource&& 
     double main1, reduced1, main2, reduced2;
     OscillatorSample(main1, reduced1, main2, reduced2);
 
-    // Locals, not the caller's variables: the sums stay in registers.
     double in1 = 0.0, in2 = 0.0;
     if (osc1Used_) {
         in1 += main1 * oscLevel_[0][0];
@@ -175,25 +175,13 @@ template <class NoiseSource> Voice::FilterInputs Voice::MixSample(NoiseSource&& 
         in2 += ring * ringLevel_[1];
     }
     if (noiseUsed_) {
-        const double z = noise();
+        const double z = NextNoise();
         in1 += z * noiseLevel_[0];
         in2 += z * noiseLevel_[1];
     }
-    return {in1, in2};
-}
-
-void Voice::VoiceRenderSample(double& left, double& right) noexcept {
-    if (!active_) {
-        if (freeRun_) {
-            const bool wrapped = oscillators_[0].AdvancePhases(false);
-            oscillators_[1].AdvancePhases(wrapped);
-        }
-        return;
-    }
-    const FilterInputs in = MixSample([] { return NextNoise(); });
-    const double y1 = filters_[0].FilterSample(in.in1);
-    const double y2 = filters_[1].FilterSample(
-        filter1ToFilter2_ > 0.0 ? filter1ToFilter2_ * y1 + in.in2 : in.in2);
+    const double y1 = filters_[0].FilterSample(in1);
+    const double y2 =
+        filters_[1].FilterSample(filter1ToFilter2_ > 0.0 ? filter1ToFilter2_ * y1 + in2 : in2);
     const double e = envelopes_[0].Value();
     left += (y2 * pathGain_[1].left + y1 * pathGain_[0].left) * e;
     right += (y2 * pathGain_[1].right + y1 * pathGain_[0].right) * e;

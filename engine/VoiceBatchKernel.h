@@ -5,16 +5,16 @@
 // another translation unit.
 //
 // A lane type L provides: kLanes; a vector type V and a mask type M; Load and Store (unaligned),
-// Set1, LoadEntries (one filter table entry per lane into one
-// vector per field), StoreTruncated (truncation toward zero to int32 per lane), Add, Sub, Mul,
-// Div, Neg (sign flip), MinOrSecond(a, b) = a < b ? a : b and MaxOrSecond(a, b) = a > b ? a : b
-// (the second operand whenever one is not a number), Equal, Less, LessEqual, Greater,
-// GreaterEqual, Or, And, Any and Select(mask, a, b) = mask ? a : b per lane. A lane type with
-// kOscillatorLanes also provides 32-bit integer lanes I (LoadI, StoreI, SetI, AddI, SubI, AndI,
-// XorI, ShiftRightI<n>, ShiftLeftI<n>, EqualI, GreaterI (signed), MinI, MaxI, SelectI,
-// MultiplyI (low 32 bits), ToDouble) and GatherTable (a double per lane from a base and per-lane
-// offsets). IndexChanged compares kLanes int32 cutoff indices with the last ones. Each arithmetic
-// operation must be the single IEEE operation on every lane, never fused or reassociated.
+// Set1, LoadEntries (one filter table entry per lane into one vector per field), StoreTruncated
+// (truncation toward zero to int32 per lane), Add, Sub, Mul, Div, Neg (sign flip), MinOrSecond(a,
+// b) = a < b ? a : b and MaxOrSecond(a, b) = a > b ? a : b (the second operand whenever one is not
+// a number), Equal, Less, LessEqual, Greater, GreaterEqual, Or, And, Any and Select(mask, a, b) =
+// mask ? a : b per lane. A lane type with kOscillatorLanes also provides 32-bit integer lanes I
+// (LoadI, StoreI, SetI, AddI, SubI, AndI, XorI, ShiftRightI<n>, ShiftLeftI<n>, EqualI, GreaterI
+// (signed), MinI, MaxI, SelectI, MultiplyI (low 32 bits), ToDouble) and GatherTable (a double per
+// lane from a base and per-lane offsets). IndexChanged compares kLanes int32 cutoff indices with
+// the last ones. Each arithmetic operation must be the single IEEE operation on every lane, never
+// fused or reassociated.
 
 #include "engine/Envelope.h"
 #include "engine/NoiseGenerator.h"
