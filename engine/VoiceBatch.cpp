@@ -154,8 +154,7 @@ bool VoiceBatch::Alike(Voice* const* voices, int count) noexcept {
             if (voice.filters_[f].mode_ != first.filters_[f].mode_)
                 return false;
             for (int i = 0; i < VoiceFilter::kModSlots; ++i) {
-                if (EnvelopeSource(voice.filters_[f].source_[i], voice.envelopes_) !=
-                    source[f][i])
+                if (EnvelopeSource(voice.filters_[f].source_[i], voice.envelopes_) != source[f][i])
                     return false;
             }
         }
