@@ -9,6 +9,7 @@
 #   3. The demo song and a dense song rendered by tarvo-render through our plug-in and through
 #      amsynth's VST plug-in (a subtractive synth from Debian, installed here if missing): the
 #      CPU time of each render and their ratio.
+#   4. The component benchmarks: filters, wave table build, oscillators.
 # Builds build/perf (Release). The instances run with a temporary HOME: no user file is touched.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -143,3 +144,9 @@ for song in "$TARVO_ROOT/resources/demo/demo.mid" "$work/dense.mid"; do
     awk -v a="$ours" -v b="$seconds" \
         'BEGIN { if (b > 0) printf "   CPU-time ratio ours / amsynth: %.2f\n", a / b }'
 done
+
+# ---- 4. components ------------------------------------------------------------------------------
+say ""
+say "== 4. Components: filters, wave tables, oscillators (as Google Benchmark prints them)"
+"$bench" --benchmark_filter='-^(Engine|FirstInstance|FurtherInstance)' 2>/dev/null |
+    sed -n '/^Benchmark/,$p' | sed 's/^/  /'
