@@ -125,6 +125,7 @@ TEST(CrossBuild, BankChunksMoveBetweenBuilds) {
 
     const std::string path = std::string(TARVO_REFERENCE_RENDER) + ".bank";
 #if !defined(_WIN32)
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
     ASSERT_TRUE(file.good()) << path;
