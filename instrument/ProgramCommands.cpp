@@ -224,15 +224,15 @@ void ProgramCommands::InitProgram() {
 }
 
 void ProgramCommands::FileCommand(int command) {
-    const FileCommandSpec* spec = nullptr;
+    const FileCommandSpec* entry = nullptr;
     for (const FileCommandSpec& s : kFileCommands)
-        spec = s.command == command ? &s : spec;
-    if (!spec)
+        entry = s.command == command ? &s : entry;
+    if (!entry)
         return;
 
     FileDialogRequest request;
-    request.action = spec->action;
-    request.extensions = spec->extension;
+    request.action = entry->action;
+    request.extensions = entry->extension;
     request.folder = ProcessFolders().programFiles;
     if (command == command::kSaveProgram)
         request.fileName = SafeProgramFileName(synth_.ProgramName(synth_.CurrentProgram()));
@@ -244,17 +244,17 @@ void ProgramCommands::FileCommand(int command) {
         return;
 
     bool ok;
-    if (spec->load) {
-        ok = spec->bank ? synth_.LoadBankFile(*path) : synth_.LoadProgramFile(*path);
+    if (entry->load) {
+        ok = entry->bank ? synth_.LoadBankFile(*path) : synth_.LoadProgramFile(*path);
     } else {
         // The file gets the live state, edits not yet stored in the slot included.
         synth_.ModifyCurrentPreset();
-        ok = spec->bank ? synth_.SaveBankFile(*path) : synth_.SaveProgramFile(*path);
+        ok = entry->bank ? synth_.SaveBankFile(*path) : synth_.SaveProgramFile(*path);
     }
     // Remembered even when the file failed: the user still looked in that folder.
     ProcessFolders().programFiles = FolderOfPath(*path);
     if (!ok)
-        ShowError(spec->load ? kCannotLoad : kCannotSave);
+        ShowError(entry->load ? kCannotLoad : kCannotSave);
 }
 
 void ProgramCommands::ChooseProgramFolder() {
