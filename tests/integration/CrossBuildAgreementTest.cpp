@@ -65,7 +65,7 @@ TEST(CrossBuild, AllBuildsRenderTheSameSamples) {
     // The start phases and the noise come from process-wide sequences, so the render is only
     // comparable when it is the first thing its process does.
     if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1)
-        GTEST_SKIP() << "runs only in a process of its own (--gtest_filter=CrossBuild.*)";
+        GTEST_SKIP() << "runs only in a process of its own";
     harness::HostOptions options;
     options.blockSize = kBlock;
     auto plugin = tarvo_test::NewInstance(options);
