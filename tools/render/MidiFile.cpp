@@ -1,5 +1,7 @@
 #include "MidiFile.h"
 
+#include "FileBytes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -309,28 +311,11 @@ bool ParseMidiFile(std::span<const uint8_t> bytes, MidiSong& song, std::string& 
 }
 
 bool ReadMidiFile(const std::string& path, MidiSong& song, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    std::vector<uint8_t> bytes;
+    const std::string tooLarge = " is larger than " + std::to_string(kMaxMidiFileBytes >> 20) +
+                                 " MiB; that is no MIDI file to render";
+    if (!ReadFileBytes(path, kMaxMidiFileBytes, tooLarge, bytes, error))
         return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (static_cast<uint64_t>(size) > kMaxMidiFileBytes) {
-        error = path + " is larger than " + std::to_string(kMaxMidiFileBytes >> 20) +
-                " MiB; that is no MIDI file to render";
-        return false;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot read " + path;
-        return false;
-    }
     if (!ParseMidiFile(bytes, song, error)) {
         error = path + ": " + error;
         return false;

@@ -1,5 +1,7 @@
 #include "PresetFile.h"
 
+#include "FileBytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -151,23 +153,9 @@ bool ParsePresetFile(std::span<const uint8_t> bytes, PresetFile& preset, std::st
 }
 
 bool ReadPresetFile(const std::string& path, PresetFile& preset, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, kMaxPresetFileBytes, " is too large for a preset file", bytes, error))
         return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in || static_cast<uint64_t>(size) > kMaxPresetFileBytes) {
-        error = size < 0 || !in ? "cannot read " + path : path + " is too large for a preset file";
-        return false;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot read " + path;
-        return false;
-    }
     if (!ParsePresetFile(bytes, preset, error)) {
         error = path + ": " + error;
         return false;
