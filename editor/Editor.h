@@ -164,6 +164,8 @@ public:
     bool mouseOverHandling = false;
     bool strictDrawing = true;
     bool tooltips = false;
+    // Off: DrawText draws nothing (the screenshot comparison tells text pixels from the rest).
+    bool drawTexts = true;
 
 protected:
     void DestroyControls();

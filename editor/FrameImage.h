@@ -16,8 +16,9 @@ struct FrameImage {
 
     // A null or empty bitmap gives an image of size 0 (controls then draw nothing).
     static FrameImage Of(Bitmap* bitmap, int32_t frames, bool horizontal = false);
-    int32_t FrameWidth() const { return horizontal ? width / frames : width; }
-    int32_t FrameHeight() const { return horizontal ? height : height / frames; }
+    // A hand-made image with no frames counts as one rather than dividing by zero.
+    int32_t FrameWidth() const { return horizontal && frames > 1 ? width / frames : width; }
+    int32_t FrameHeight() const { return !horizontal && frames > 1 ? height / frames : height; }
 };
 
 enum class BlendKind : int32_t { kAlpha = 0, kCopy = 1, kAdd = 2, kDodge = 3 };

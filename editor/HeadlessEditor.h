@@ -16,8 +16,8 @@ public:
     using Editor::Editor;
 
     // A pretend window: while "open", dialogs and menus answer from the script below; while
-    // closed they answer as without a window. AttachWindow with a non-null parent opens it only
-    // when `acceptParents` is set (the plug-in leaves it off: no window system to show one).
+    // closed they answer as without a window. AttachWindow opens it only for a non-null parent
+    // and when `acceptParents` is set (the plug-in leaves it off: no window system to show one).
     bool open = false;
     bool acceptParents = false;
     bool HasWindow() const override { return open; }
@@ -28,7 +28,9 @@ public:
     // ---- the script -------------------------------------------------------------------------------
     // Pop-up menus: each shown menu is recorded (its display texts and flags, depth-first with
     // submenus indented by "  "), and the front choice, a depth-first item number, answers it;
-    // an empty queue or -1 dismisses.
+    // an empty queue or -1 dismisses. Lines follow the item numbers, so lines[n] is item n. A
+    // choice the user could not click (a separator, a grayed or disabled item, a submenu's own
+    // item, a number past the end) dismisses the menu as well.
     std::deque<int32_t> menuChoices;
     struct ShownMenu {
         std::vector<std::string> lines; // "text" or "  text" for submenu items; flags below
@@ -50,8 +52,11 @@ public:
     std::optional<OpenEntry> entry;
     void StartTextEntry(Control* control, const TextStyle& style, const ScreenRect& rect,
                         const std::string& text, Parameter* parameter) override;
+    // A backspace ("\b") removes the last character, as it does in a real entry.
     void TypeIntoEntry(const std::string& characters, bool replace = true);
     void FinishEntry(bool commit);
+    // Drops the open entry without committing (the controls are going away).
+    void AbortTextEntry() override { entry.reset(); }
 
     // Message boxes: answers in order (an empty queue answers kNoAnswer); each shown text kept.
     std::deque<int> messageAnswers;

@@ -1,6 +1,7 @@
 #include "instrument/Synth.h"
 
 #include "editor/Editor.h"
+#include "editor/HeadlessEditor.h"
 #include "instrument/UpdateCheckPrompter.h"
 #include "platform/Profile.h"
 #include "tuning/TuningClient.h"
@@ -9,6 +10,18 @@
 #include <clocale>
 
 namespace tarvo {
+
+namespace {
+constexpr int32_t kEditorWidth = 1096; // the skin's background image
+constexpr int32_t kEditorHeight = 586;
+constexpr int32_t kEditorFrameRate = 25; // redraws per second
+
+// The one place that chooses the editor's window backend. None exists yet, so the editor runs
+// without a window: hosts learn its size and its controls work, but no window opens.
+std::unique_ptr<Editor> CreateEditor(PluginCore& plugin) {
+    return std::make_unique<HeadlessEditor>(&plugin, kEditorWidth, kEditorHeight, kEditorFrameRate);
+}
+} // namespace
 
 Synth::Synth(vst2::HostCallback host) : VstPlugin(host) {
     // Value texts use a decimal point whatever the user's locale.
@@ -22,6 +35,8 @@ Synth::Synth(vst2::HostCallback host) : VstPlugin(host) {
         UpdateCheckPrompter prompter(programCommands_.Messages());
         update::CheckForUpdate(prompter);
     });
+    newEditor_ = CreateEditor(*this);
+    programCommands_.SetDialogs(newEditor_.get(), newEditor_.get());
     // Registration with a tuning master comes last, so the master never sees half an instance.
     tuning_ = std::make_unique<tuning::TuningClient>();
 }
@@ -29,6 +44,19 @@ Synth::Synth(vst2::HostCallback host) : VstPlugin(host) {
 Synth::~Synth() {
     // Deregister first: the master must not talk to an instance that is being taken apart.
     tuning_.reset();
+}
+
+void Synth::AttachNewEditor() {
+    if (newEditor_)
+        AttachEditor(std::move(newEditor_));
+}
+
+void Synth::SwitchProgram(int index) {
+    PlugLock lock(mutex_);
+    ModifyCurrentPreset(nullptr);
+    ActivateProgram(index);
+    NotifyHostDisplayChanged();
+    NotifyAllParamsToHost();
 }
 
 void Synth::LoadStartupOrFactoryBank() {

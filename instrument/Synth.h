@@ -11,6 +11,8 @@
 
 namespace tarvo {
 
+class Editor;
+
 namespace tuning {
 class TuningClient;
 }
@@ -64,13 +66,24 @@ public:
     void RunProgramCommand(int command) { programCommands_.RunProgramCommand(command); }
     ProgramCommands& Commands() { return programCommands_; }
 
+    // The program change of the editor's program menu and arrows (UI thread): the current state
+    // goes back into its slot first, so edits are not lost, then `index` becomes current and the
+    // host is told.
+    void SwitchProgram(int index);
+
 protected:
+    // Construction only: the editor made by the constructor, until the concrete instrument has
+    // built its controls and attaches it (AttachNewEditor); null afterwards.
+    Editor* NewEditor() const { return newEditor_.get(); }
+    void AttachNewEditor();
+
     SynthSettings settings_;
     MidiLearn midiLearn_;
     LearnSwitchView* learnSwitch_ = nullptr;
 
 private:
     ProgramCommands programCommands_{*this};
+    std::unique_ptr<Editor> newEditor_;
     std::unique_ptr<tuning::TuningClient> tuning_;
 };
 

@@ -1,5 +1,9 @@
 #include "instrument/Tarvo.h"
 
+#include "editor/Editor.h"
+#include "editor/instrument/LearnButton.h"
+#include "editor/instrument/ProgramDisplay.h"
+#include "editor/instrument/VoicesDisplay.h"
 #include "instrument/ParameterDisplay.h"
 #include "instrument/ParameterIndex.h"
 #include "instrument/VoiceLayout.h"
@@ -28,10 +32,47 @@ bool IsModulationAmount(int index) {
 Tarvo::Tarvo(vst2::HostCallback host) : Synth(host) {
     DefineParameters();
     SetVoiceLayout();
+    BuildEditor();
     LoadStartupOrFactoryBank();
 }
 
 Tarvo::~Tarvo() = default;
+
+void Tarvo::BuildEditor() {
+    Editor* editor = NewEditor();
+    if (!editor)
+        return;
+    editorControls_ = EditorLayout::Build(*editor, *this);
+    midiLearn_.Disarm();
+    SetLearnSwitch(editorControls_.learnButton);
+    // Attaching hands every parameter value to the controls just built.
+    AttachNewEditor();
+}
+
+void Tarvo::RequestRedraw(Control* control) {
+    if (control)
+        control->RequestRedraw();
+}
+
+int Tarvo::Polyphony() const { return LayoutForSetting(voiceSetting_, unisonOn_).polyphony; }
+
+int Tarvo::UnisonVoices() const { return LayoutForSetting(voiceSetting_, unisonOn_).unisonVoices; }
+
+void Tarvo::IdleTick() {
+    Editor* editor = GetEditor();
+    Control* lamp = editorControls_.midiLamp;
+    if (!editor || !lamp || !editor->HasWindow())
+        return;
+    const bool received = midiReceived_.exchange(false, std::memory_order_relaxed);
+    // Only a change is drawn: an unchanged lamp would keep the editor from ever falling quiet.
+    if (lamp->hidden == received)
+        lamp->SetHidden(!received);
+}
+
+void Tarvo::RefreshEditorControls() {
+    Synth::RefreshEditorControls();
+    RequestRedraw(editorControls_.programDisplay);
+}
 
 void Tarvo::ResetProcessing() {
     PlugLock lock(mutex_);
@@ -88,6 +129,15 @@ void Tarvo::ParameterChanged(int index) {
     case kSoftClip:
         engine_.SetSoftClip(b);
         return;
+    case kFilter1Mode:
+    case kFilter2Mode: {
+        // Asked whether the window is open or not: a request is only a flag, and asking the
+        // window from the audio thread would race with its opening.
+        const int filter = index == kFilter2Mode ? 1 : 0;
+        RequestRedraw(editorControls_.modeKnob[filter]);
+        RequestRedraw(editorControls_.modeListImage[filter]);
+        break;
+    }
     case kFilter1Cutoff:
     case kFilter2Cutoff:
         engine_.StartCutoffGlide(index == kFilter2Cutoff ? 1 : 0, x);
@@ -97,6 +147,8 @@ void Tarvo::ParameterChanged(int index) {
     case kLfo3Sync:
         lfoSynced_[(index - kLfo1Sync) / 6] = b;
         UpdateDisplayDependencies(*this, index);
+        // The rate knob's text turns between hertz and divisions.
+        RequestRedraw(editorControls_.lfoRateKnob[(index - kLfo1Sync) / 6]);
         break;
     case kLfo1Frequency:
     case kLfo2Frequency:
@@ -107,6 +159,7 @@ void Tarvo::ParameterChanged(int index) {
         unisonOn_ = b;
         SetVoiceLayout();
         UpdateDisplayDependencies(*this, index);
+        RequestRedraw(editorControls_.voicesDisplay);
         break;
     default:
         if (IsModulationAmount(index))
@@ -125,6 +178,7 @@ void Tarvo::RenderBlock(double**, double** outputs, int frames) {
 
 void Tarvo::HandleMidi(const MidiMessage& message) {
     PlugLock lock(mutex_);
+    midiReceived_.store(true, std::memory_order_relaxed);
     if (settings_.midiThru)
         SendMidiToHost(message);
     const int kind = message.status >> 4;

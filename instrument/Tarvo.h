@@ -2,8 +2,11 @@
 // The instrument: its 104 parameters, its state record, and the sound engine behind them.
 
 #include "core/TimeInfo.h"
+#include "editor/instrument/EditorLayout.h"
 #include "engine/SynthEngine.h"
 #include "instrument/Synth.h"
+
+#include <atomic>
 
 namespace tarvo {
 
@@ -26,13 +29,23 @@ public:
     void ProgramChanged() override;
     void DefineParameters() override;
     void ReleaseAllVoices() override;
+    // UI thread: the MIDI lamp shows whether MIDI arrived since the previous idle tick.
+    void IdleTick() override;
+    void RefreshEditorControls() override;
 
     const SynthEngine& Engine() const { return engine_; }
     int VoiceSetting() const { return voiceSetting_; }
     double MasterGain() const { return volume_ * unisonGain_; }
+    // Notes that can sound at once, and voices started per note (instance mutex held).
+    int Polyphony() const;
+    int UnisonVoices() const;
+    // The editor's controls the instrument reaches; null members when there is no editor.
+    const EditorLayout& EditorControls() const { return editorControls_; }
 
 private:
     void SetVoiceLayout();
+    void BuildEditor();
+    static void RequestRedraw(Control* control);
 
     // EngineHost
     void ApplyController(int controller, int value) override;
@@ -46,6 +59,9 @@ private:
     double unisonGain_ = 1.0;
     double volume_ = 1.0;
     bool lfoSynced_[3] = {};
+    EditorLayout editorControls_;
+    // Set by every MIDI message (audio thread), taken by IdleTick (UI thread).
+    std::atomic<bool> midiReceived_{false};
 };
 
 } // namespace tarvo

@@ -23,8 +23,8 @@ struct BlitRect {
 
 // Copies `source` (the whole of it, or `area` limited to its size) onto `dest` with its top-left
 // at (x, y). A negative x or y starts that far into the source.
-void BlitImage(Bitmap* dest, const Bitmap* source, int x, int y, const BlitRect* area,
-               float weight, int mode);
+void BlitImage(Bitmap* dest, const Bitmap* source, int x, int y, const BlitRect* area, float weight,
+               int mode);
 
 // Fills (x, y, width, height) limited to the bitmap with `pixel` at `weight`.
 void FillRectangle(Bitmap* dest, int x, int y, int width, int height, Pixel pixel, float weight,

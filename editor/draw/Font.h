@@ -28,8 +28,8 @@ static constexpr int kAlphaScales = 0x40000000; // the text colour's alpha scale
 
 // Flags of SetFromSystemFont.
 namespace fontflag {
-static constexpr int kPrerender = 0x4;      // render glyphs 0..127 at once
-static constexpr int kColourMask = 0x40;    // effect flags: any of these forces the glyph path
+static constexpr int kPrerender = 0x4;   // render glyphs 0..127 at once
+static constexpr int kColourMask = 0x40; // effect flags: any of these forces the glyph path
 static constexpr int kOutline = 0x80;
 static constexpr int kShadow = 0x100;
 static constexpr int kOwnsHandle = 0x200;
@@ -61,6 +61,7 @@ public:
     virtual Pixel TextColour() const = 0;
     virtual platform::SystemFont* SystemFontHandle() const = 0;
     virtual int LineHeight() const = 0;
+    // One glyph with the pen at (x, y), y the line's top, inside `clip`, at the combine weight.
     virtual void DrawGlyph(Bitmap* bitmap, uint32_t codePoint, int x, int y,
                            const ScreenRect& clip) = 0;
 };
@@ -98,6 +99,12 @@ private:
     };
 
     Glyph* FindGlyph(uint32_t codePoint); // rendered on first use; null when impossible
+    void RenderGlyph(Glyph& glyph);
+    // Blends `glyph`'s mask with the pen at (penX, lineTop), inside `clip` (already cut to the
+    // bitmap), at weight factor k (1..256).
+    void BlendGlyph(Bitmap& bitmap, const Glyph& glyph, int64_t penX, int64_t lineTop,
+                    const ScreenRect& clip, int k) const;
+    bool UsesSystemDrawing(int format) const;
 
     std::unique_ptr<platform::SystemFont> systemFont_;
     int flags_ = 0;

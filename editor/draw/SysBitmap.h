@@ -31,8 +31,8 @@ private:
     int height_ = 0;
     int allocatedWidth_ = 0;
     int allocatedHeight_ = 0;
-    void* deviceContext_ = nullptr; // Windows: the memory DC; Linux: none
-    void* section_ = nullptr;       // Windows: the DIB section; Linux: the pixel block
+    void* deviceContext_ = nullptr;  // Windows: the memory DC; Linux: none
+    void* section_ = nullptr;        // Windows: the DIB section; Linux: the pixel block
     void* previousObject_ = nullptr; // Windows: what the DC held before the section
 };
 
