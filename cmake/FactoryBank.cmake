@@ -1,11 +1,15 @@
-# The factory bank. resources/bank/factory.txt holds the 64 programs as text; tarvo-bankgen, a
-# tool linked with the instrument's own code, turns it into the bank file that the instrument
-# loads at start-up. The file is built into the plug-in: on Windows as the resource "PROGINIT"
-# of type "PROGDATA" (resources/tarvo.rc), on Linux as an array in the generated library
-# tarvo_resources, which the platform library links so every program that links the instrument
-# (the plug-in, the unit tests) finds the same bytes.
+# The factory bank and the editor's skin images, built into the plug-in.
 #
-# The generator must run on the build machine, so each build folder makes its own:
+# resources/bank/factory.txt holds the 64 programs as text; tarvo-bankgen, a tool linked with the
+# instrument's own code, turns it into the bank file that the instrument loads at start-up. The
+# skin images are committed as they are (resources/img, drawn by tools/skingen). Both are built
+# into the plug-in: on Windows as resources (resources/tarvo.rc: the bank as "PROGINIT" of type
+# "PROGDATA", the images as ids 101 to 115 of type "PNG"), on Linux as arrays in the generated
+# library tarvo_resources under the same types and names ("#101" for id 101), which the platform
+# library links so every program that links the instrument (the plug-in, the unit tests) finds
+# the same bytes.
+#
+# The bank generator must run on the build machine, so each build folder makes its own:
 # - a native build compiles it as an ordinary target. It does not link tarvo_resources (the
 #   property TARVO_WITHOUT_RESOURCES switches that link off for it): those are made from its
 #   output. It supplies an empty resource table instead.
@@ -13,12 +17,27 @@
 #   machine's own compiler in <build>/host-tools and builds only the generator there. That costs
 #   one native compile of the portable code per cross build, and no cross build depends on which
 #   other build folders exist or how fresh they are.
-# Nothing generated is committed.
+# Nothing the build generates is committed.
 
 set(TARVO_BANK_TEXT ${PROJECT_SOURCE_DIR}/resources/bank/factory.txt)
 set(TARVO_GENERATED_RESOURCES ${CMAKE_BINARY_DIR}/resources)
 set(TARVO_BANK_FILE ${TARVO_GENERATED_RESOURCES}/factory.fxb)
 file(GLOB TARVO_BANKGEN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/bankgen/*.cpp)
+
+# Skin images as id|file; resources/tarvo.rc lists the same ones for Windows.
+set(TARVO_SKIN_IMAGES
+    101|back.png 102|button.png 105|knob.png 106|left.png 107|right.png 108|sync_tristate.png
+    109|digits.png 110|switch5.png 111|switch6.png 112|switch7.png 113|filtermodes.png
+    115|LED_on.png)
+set(TARVO_SKIN_FILES "")
+set(TARVO_SKIN_ENTRIES "")
+foreach(image IN LISTS TARVO_SKIN_IMAGES)
+    string(REPLACE "|" ";" fields "${image}")
+    list(GET fields 0 id)
+    list(GET fields 1 name)
+    list(APPEND TARVO_SKIN_FILES ${PROJECT_SOURCE_DIR}/resources/img/${name})
+    list(APPEND TARVO_SKIN_ENTRIES "PNG|#${id}|${PROJECT_SOURCE_DIR}/resources/img/${name}")
+endforeach()
 
 if(NOT CMAKE_CROSSCOMPILING)
     add_executable(tarvo-bankgen ${TARVO_BANKGEN_SOURCES})
@@ -65,17 +84,21 @@ if(WIN32)
     # windres looks for the files a resource script names in its include folders.
     target_sources(tarvo_plugin PRIVATE ${PROJECT_SOURCE_DIR}/resources/tarvo.rc)
     set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/tarvo.rc PROPERTIES
-        OBJECT_DEPENDS ${TARVO_BANK_FILE})
+        OBJECT_DEPENDS "${TARVO_BANK_FILE};${TARVO_SKIN_FILES}")
     target_include_directories(tarvo_plugin PRIVATE
-        $<$<COMPILE_LANGUAGE:RC>:${TARVO_GENERATED_RESOURCES}>)
+        $<$<COMPILE_LANGUAGE:RC>:${TARVO_GENERATED_RESOURCES}>
+        $<$<COMPILE_LANGUAGE:RC>:${PROJECT_SOURCE_DIR}/resources>)
     add_dependencies(tarvo_plugin tarvo_factory_bank)
 else()
     set(resources_source ${TARVO_GENERATED_RESOURCES}/EmbeddedResources.cpp)
+    # One command-line argument: the entries' list separators must survive the command's own
+    # splitting of lists.
+    set(entries "PROGDATA|PROGINIT|${TARVO_BANK_FILE}" ${TARVO_SKIN_ENTRIES})
+    string(REPLACE ";" "$<SEMICOLON>" entries "${entries}")
     add_custom_command(OUTPUT ${resources_source}
-        COMMAND ${CMAKE_COMMAND} -DOUTPUT=${resources_source}
-            "-DENTRIES=PROGDATA|PROGINIT|${TARVO_BANK_FILE}"
+        COMMAND ${CMAKE_COMMAND} -DOUTPUT=${resources_source} "-DENTRIES=${entries}"
             -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
-        DEPENDS ${TARVO_BANK_FILE} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+        DEPENDS ${TARVO_BANK_FILE} ${TARVO_SKIN_FILES} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
         COMMENT "Embedding the resources"
         VERBATIM)
     add_library(tarvo_resources STATIC ${resources_source})

@@ -1,7 +1,7 @@
 #pragma once
 // Read-only data built into the plug-in library: the factory bank (type "PROGDATA", name
-// "PROGINIT") and, later, the skin images. Windows keeps them as module resources; Linux as arrays
-// the build embeds. Any thread.
+// "PROGINIT") and the skin images (type "PNG"). Windows keeps them as module resources; Linux as
+// arrays the build embeds. Any thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -15,12 +15,12 @@ class Bitmap;
 namespace tarvo::platform {
 
 struct FontRequest {
-    std::string face;          // family name, e.g. "Arial"
-    int height = 12;           // character cell height in pixels (ascent + descent)
-    int escapementTenths = 0;  // tenths of a degree
-    int weight = 400;          // 400 normal, 700 bold
+    std::string face;         // family name, e.g. "Arial"
+    int height = 12;          // character cell height in pixels (ascent + descent)
+    int escapementTenths = 0; // tenths of a degree
+    int weight = 400;         // 400 normal, 700 bold
     bool italic = false;
-    int quality = 0;           // 0 default, 1 non-antialiased, 2 antialiased, 3 ClearType
+    int quality = 0; // 0 default, 1 non-antialiased, 2 antialiased, 3 ClearType
 };
 
 // One glyph's 8-bit coverage (0 empty .. 255 full), `width` × `height`, row by row. The mask's

@@ -10,6 +10,8 @@
 #      amsynth's VST plug-in (a subtractive synth from Debian, installed here if missing): the
 #      CPU time of each render and their ratio.
 #   4. The component benchmarks: filters, wave table build, oscillators.
+#   5. The editor: a full repaint of the panel, the redraw of one knob moved by automation, and
+#      building a new instance's editor up to its first full paint.
 # Builds build/perf (Release). The instances run with a temporary HOME: no user file is touched.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -148,5 +150,27 @@ done
 # ---- 4. components ------------------------------------------------------------------------------
 say ""
 say "== 4. Components: filters, wave tables, oscillators (as Google Benchmark prints them)"
-"$bench" --benchmark_filter='-^(Engine|FirstInstance|FurtherInstance)' 2>/dev/null |
+"$bench" --benchmark_filter='-^(Engine|FirstInstance|FurtherInstance|Editor)' 2>/dev/null |
     sed -n '/^Benchmark/,$p' | sed 's/^/  /'
+
+# ---- 5. editor ----------------------------------------------------------------------------------
+say ""
+say "== 5. Editor, headless (median and best of $REPETITIONS runs, CPU time)"
+"$bench" --benchmark_filter='^Editor' --benchmark_repetitions="$REPETITIONS" \
+    --benchmark_format=json --benchmark_out="$work/editor.json" >/dev/null 2>"$work/editor.log" ||
+    { cat "$work/editor.log" >&2; die "the editor benchmarks failed"; }
+python3 - "$work/editor.json" <<'EOF'
+import json, statistics, sys
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration" and not b.get("error_occurred"):
+        scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
+        runs.setdefault(b["run_name"], []).append(b["cpu_time"] * scale)
+rows = [("EditorFullRepaint", "full repaint, 1096 x 586", 4.0),
+        ("EditorOneKnobRedraw", "one knob moved by automation", 0.2),
+        ("EditorOpenNewInstance", "a new instance's editor, first paint", 20.0)]
+for name, title, goal in rows:
+    if name in runs:
+        ms = runs[name]
+        print(f"  {title:40} {statistics.median(ms):8.3f} ms (best {min(ms):.3f}; goal {goal} ms)")
+EOF

@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 NATIVE_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libcairo2-dev
     libpng-dev zlib1g-dev libfreetype-dev libfontconfig-dev libx11-dev fonts-liberation
     xvfb xauth xdotool
 )
