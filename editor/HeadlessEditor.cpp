@@ -2,6 +2,8 @@
 
 #include "editor/EntryText.h"
 
+#include <atomic>
+
 namespace tarvo {
 
 namespace {
@@ -178,5 +180,12 @@ bool HeadlessEditor::PresentArea(const ScreenRect& area) {
     presented.push_back(area);
     return true;
 }
+
+namespace {
+std::atomic<bool> headlessForNewInstances{false};
+}
+
+void HeadlessEditor::UseForNewInstances(bool on) { headlessForNewInstances.store(on); }
+bool HeadlessEditor::UsedForNewInstances() { return headlessForNewInstances.load(); }
 
 } // namespace tarvo

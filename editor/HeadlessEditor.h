@@ -15,6 +15,11 @@ class HeadlessEditor : public Editor {
 public:
     using Editor::Editor;
 
+    // Process-wide: instruments made from now on get a headless editor instead of the system's
+    // window editor (off-screen rendering, tests). Any thread.
+    static void UseForNewInstances(bool on);
+    static bool UsedForNewInstances();
+
     // A pretend window: while "open", dialogs and menus answer from the script below; while
     // closed they answer as without a window. AttachWindow opens it only for a non-null parent
     // and when `acceptParents` is set (the plug-in leaves it off: no window system to show one).

@@ -3,6 +3,7 @@
 #include "editor/Editor.h"
 #include "editor/HeadlessEditor.h"
 #include "instrument/UpdateCheckPrompter.h"
+#include "platform/EditorWindow.h"
 #include "platform/Profile.h"
 #include "tuning/TuningClient.h"
 #include "update/UpdateCheck.h"
@@ -16,10 +17,13 @@ constexpr int32_t kEditorWidth = 1096; // the skin's background image
 constexpr int32_t kEditorHeight = 586;
 constexpr int32_t kEditorFrameRate = 25; // redraws per second
 
-// The one place that chooses the editor's window backend. None exists yet, so the editor runs
-// without a window: hosts learn its size and its controls work, but no window opens.
+// The one place that chooses the editor's window backend: the system's own, unless off-screen
+// rendering or a test asked for headless editors.
 std::unique_ptr<Editor> CreateEditor(PluginCore& plugin) {
-    return std::make_unique<HeadlessEditor>(&plugin, kEditorWidth, kEditorHeight, kEditorFrameRate);
+    if (HeadlessEditor::UsedForNewInstances())
+        return std::make_unique<HeadlessEditor>(&plugin, kEditorWidth, kEditorHeight,
+                                                kEditorFrameRate);
+    return platform::CreateWindowEditor(plugin, kEditorWidth, kEditorHeight, kEditorFrameRate);
 }
 } // namespace
 

@@ -14,6 +14,9 @@ namespace {
 
 using namespace tarvo;
 
+// Instruments made here get headless editors: the benchmarks draw off-screen.
+const bool kHeadless = (HeadlessEditor::UseForNewInstances(true), true);
+
 HeadlessEditor& EditorOf(Tarvo& synth) { return *static_cast<HeadlessEditor*>(synth.GetEditor()); }
 
 void EditorFullRepaint(benchmark::State& state) {

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    HeadlessEditor::UseForNewInstances(true);
     std::unique_ptr<vst2::EffectRecord, InstanceCloser> effect(CreatePluginInstance(nullptr));
     auto* synth = effect ? dynamic_cast<Synth*>(VstPlugin::FromEffect(effect.get())) : nullptr;
     auto* editor = synth ? dynamic_cast<HeadlessEditor*>(synth->GetEditor()) : nullptr;
