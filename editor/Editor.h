@@ -86,6 +86,9 @@ public:
     virtual bool AttachWindow(void* parentWindow);
     virtual void DetachWindow();
     virtual void* WindowHandle() const { return nullptr; }
+    // The host's editor-idle call (UI thread, without the instance mutex): a backend whose
+    // window system has no timer of its own pumps its events and runs the redraw cycle here.
+    virtual void IdleFromHost() {}
     virtual bool ReadClipboardText(std::string& text);
     // A skin image from the library's resources (only names ending in ".png", any case).
     virtual std::unique_ptr<Bitmap> LoadSkinImage(int32_t resourceId, const char* fileName);

@@ -165,6 +165,11 @@ void VstPlugin::SetPortConnected(bool output, int index, bool connected) {
 vst2::IntPtr VstPlugin::Dispatch(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr,
                                  float opt) {
     using namespace vst2;
+    if (opcode == effEditIdle && editor_) {
+        // Outside the mutex: the editor's own event handling may run a modal menu or dialog for
+        // seconds, and takes the mutex itself only while it paints or changes a parameter.
+        editor_->IdleFromHost();
+    }
     mutex_.lock();
     if (opcode == effClose) {
         // The object is gone after this; the mutex must be released before it dies.
