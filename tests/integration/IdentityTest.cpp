@@ -12,13 +12,29 @@ TEST_F(PluginTest, EffectRecordShowsTheInstrument) {
     EXPECT_EQ(e->numParams, 104);
     EXPECT_EQ(e->numInputs, 0);
     EXPECT_EQ(e->numOutputs, 2);
-    // can-replace, program chunks, synth, double replacing; has-editor once there is an editor
-    EXPECT_EQ(e->flags & ~kFlagHasEditor, 0x1130);
+    // has-editor, can-replace, program chunks, synth, double replacing
+    EXPECT_EQ(e->flags, 0x1131);
     EXPECT_EQ(e->uniqueId, 0x31723736);
     EXPECT_EQ(e->version, 20305);
     EXPECT_EQ(e->initialDelay, 0);
     EXPECT_EQ(e->ioRatio, 1.0f);
     EXPECT_TRUE(e->processReplacing && e->processDoubleReplacing && e->process);
+}
+
+TEST_F(PluginTest, EditorRectangleAndOpenRequests) {
+    EditorRect* rect = nullptr;
+    ASSERT_EQ(plugin->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 586);
+    EXPECT_EQ(rect->right, 1096);
+    // No host window to embed in: the request fails cleanly, and closing and idling stay
+    // harmless.
+    EXPECT_EQ(plugin->Dispatch(effEditOpen, 0, 0, nullptr), 0);
+    EXPECT_EQ(plugin->Dispatch(effEditIdle), 0);
+    EXPECT_EQ(plugin->Dispatch(effEditClose), 1);
+    EXPECT_EQ(plugin->Dispatch(effEditIdle), 0);
 }
 
 TEST_F(PluginTest, IdentityRequests) {
