@@ -12,7 +12,13 @@ NATIVE_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libbenchmark-dev libcairo2-dev
     libpng-dev zlib1g-dev libfreetype-dev libfontconfig-dev libx11-dev fonts-liberation
-    xvfb xauth xdotool
+    xvfb xauth xdotool libxtst-dev
+    # scripts/fuzz.sh: clang with its libFuzzer and sanitizer runtimes.
+    clang libclang-rt-dev
+    # scripts/release.sh and the package check: the Debian package's library dependencies
+    # (dpkg-shlibdeps), the manual as HTML, spectrograms of the sound examples, and the editor
+    # tour picture (docs/callouts.py).
+    dpkg-dev python3-markdown sox libsox-fmt-base python3-pil
 )
 CROSS_PACKAGES=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 mingw-w64-tools

@@ -45,14 +45,19 @@ constexpr const char* kDefaultPlugin = "tarvo.dll";
 constexpr const char* kDefaultPlugin = "tarvo64.so";
 #endif
 
-// The plug-in that ships beside this program.
+// The plug-in that ships beside this program, or else where the Linux package puts it
+// (/usr/bin/tarvo-render, /usr/lib/vst/tarvo64.so).
 std::string DefaultPluginPath(const char* argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec); // Linux; elsewhere argv[0]
     if (ec || self.empty())
         self = fs::absolute(fs::path(argv0 ? argv0 : ""), ec);
-    return (self.parent_path() / kDefaultPlugin).string();
+    const fs::path beside = self.parent_path() / kDefaultPlugin;
+    const fs::path packaged = self.parent_path().parent_path() / "lib" / "vst" / kDefaultPlugin;
+    if (!fs::exists(beside, ec) && fs::exists(packaged, ec))
+        return packaged.string();
+    return beside.string();
 }
 
 const char* kUsage =
@@ -62,7 +67,8 @@ const char* kUsage =
     "Plays a Standard MIDI File (format 0 or 1) through a VST 2 instrument and writes a WAV file.\n"
     "\n"
     "options:\n"
-    "  --plugin PATH        the instrument library (default: %s beside this program)\n"
+    "  --plugin PATH        the instrument library (default: %s beside this program, or\n"
+    "                       else in ../lib/vst from this program's folder)\n"
     "  --rate HZ            sample rate (default 44100)\n"
     "  --block N            block size in samples (default 512)\n"
     "  --program N          select program N before rendering\n"
