@@ -87,6 +87,7 @@ void Editor::DestroyControls() {
     keyCatcher = nullptr;
     captured_ = -1;
     hovered_ = -1;
+    textBounds_.clear();
     controls_.clear();
 }
 
@@ -298,9 +299,28 @@ void Editor::DrawImageAt(const FrameImage& image, const ScreenRect& rect, int32_
 }
 
 bool Editor::DrawText(TextStyle& style, const std::string& text, const ScreenRect& rect) {
-    if (text.empty() || !drawTexts)
+    if (text.empty())
         return true;
     CachedFont* font = FontForStyle(style);
+    if (font && painting_) {
+        paintedText_ = true;
+        // Where the text lands, placed as the font places it.
+        ScreenRect extent{rect.left, rect.top, rect.left, rect.top};
+        font->DrawText(nullptr, text.data(), static_cast<int>(text.size()), extent,
+                       textformat::kMeasureOnly);
+        const int32_t width = extent.Width();
+        int32_t left = rect.left;
+        if (style.alignment == TextAlign::kCenter)
+            left = static_cast<int32_t>((int64_t{rect.left} + rect.right) / 2 - width / 2);
+        else if (style.alignment == TextAlign::kRight)
+            left = rect.right - width;
+        paintingBounds_ =
+            Unite(paintingBounds_,
+                  ScreenRect{left - kTextOverhang, rect.top - kTextOverhang,
+                             left + width + kTextOverhang, extent.bottom + kTextOverhang});
+    }
+    if (!drawTexts)
+        return true;
     if (!font || !backBuffer_)
         return false;
     font->SetTextColour(PackPixel(style.colour));
@@ -322,7 +342,7 @@ bool Editor::DirtyCheck(ScreenRect& area) {
     bool dirty = false;
     for (const auto& control : controls_) {
         if (control->NeedsRedraw()) {
-            area = Unite(area, control->rect);
+            area = Unite(area, BoundsOf(*control));
             dirty = true;
         }
     }
@@ -338,27 +358,57 @@ bool Editor::DirtyCheck(ScreenRect& area) {
     return false;
 }
 
+ScreenRect Editor::BoundsOf(const Control& control) const {
+    const auto drawn = textBounds_.find(&control);
+    return drawn == textBounds_.end() ? control.rect : drawn->second;
+}
+
 void Editor::Draw(const ScreenRect& area) {
     ApplyPendingUpdates();
-    drawingRect_ = area;
+    // Images are cut to the area, texts are not: a control with text is drawn whole or not at
+    // all, or its text would land on its old self outside the area. The area grows over such
+    // controls (and over those the growth reaches in turn).
+    ScreenRect grown = area;
+    for (bool grew = !area.Empty(); grew;) {
+        grew = false;
+        for (const auto& control : controls_) {
+            const ScreenRect bounds = BoundsOf(*control);
+            if (control->hidden || !textBounds_.count(control.get()) ||
+                Intersect(bounds, grown).Empty())
+                continue;
+            const ScreenRect united = Unite(grown, bounds);
+            grew = grew || united != grown;
+            grown = united;
+        }
+    }
+    drawingRect_ = grown;
     {
         std::unique_lock<PlugMutex> lock;
         if (plugin_)
             lock = std::unique_lock<PlugMutex>(plugin_->Mutex());
         for (size_t i = 0; i < controls_.size(); ++i) {
             Control* control = controls_[i].get();
-            if (!control->hidden && !Intersect(control->rect, area).Empty())
-                control->Paint(*this);
+            if (control->hidden || Intersect(BoundsOf(*control), grown).Empty())
+                continue;
+            painting_ = true;
+            paintedText_ = false;
+            paintingBounds_ = control->rect;
+            control->Paint(*this);
+            painting_ = false;
+            if (paintedText_)
+                textBounds_[control] = paintingBounds_;
+            else
+                textBounds_.erase(control);
         }
     }
     // A control outside the area keeps its mark until a redraw reaches it; cleaning it here would
     // lose its change whenever the window repaints only part of itself. Controls with an empty
     // rect have nothing to draw and are cleaned so they cannot keep the editor busy.
     for (const auto& control : controls_) {
-        if (control->rect.Empty() || !Intersect(control->rect, area).Empty())
+        if (control->rect.Empty() || !Intersect(BoundsOf(*control), grown).Empty())
             control->MarkClean();
     }
-    PresentArea(area);
+    PresentArea(grown);
 }
 
 bool Editor::Tick() {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvo {
@@ -128,8 +129,9 @@ public:
     // that need drawing. Not dirty: counts a quiet tick, and after more than 20 of them calls the
     // plug-in's IdleTick.
     bool DirtyCheck(ScreenRect& area);
-    // Paints every visible control meeting `area`, marks all clean, presents `area`. Holds the
-    // instance mutex while painting.
+    // Paints every visible control meeting `area`, marks them clean, presents what was drawn:
+    // `area`, grown over every control whose text reaches into it. Holds the instance mutex
+    // while painting.
     void Draw(const ScreenRect& area);
     // One timer tick without a window system's repaint: DirtyCheck, then Draw of the union.
     // Returns whether anything was drawn.
@@ -175,6 +177,11 @@ protected:
 
 private:
     static constexpr int kMaxParameters = 256;
+    // Pixels a text may reach past its measured extent (glyph overhang, anti-aliased edges).
+    static constexpr int32_t kTextOverhang = 2;
+
+    // The control's rect, with its texts as last painted.
+    ScreenRect BoundsOf(const Control& control) const;
 
     PluginCore* plugin_;
     std::vector<std::unique_ptr<Control>> controls_;
@@ -189,6 +196,13 @@ private:
     int32_t lastMouseX_ = 0;
     int32_t lastMouseY_ = 0;
     int32_t quietTicks_ = 0;
+    // The rect and texts of every control that drew text at its last paint (a knob's value text
+    // lies under its rect). Texts are drawn unclipped, so redraws take such a control in whole:
+    // no text is ever drawn over its old self, nor left stale on the screen.
+    std::unordered_map<const Control*, ScreenRect> textBounds_;
+    ScreenRect paintingBounds_;
+    bool painting_ = false;
+    bool paintedText_ = false;
     // Values left by other threads: the newest normalised value of each parameter.
     std::array<std::atomic<double>, kMaxParameters> pendingValues_{};
     std::array<std::atomic<bool>, kMaxParameters> pendingFlags_{};
