@@ -12,7 +12,7 @@ namespace tarvo {
 namespace {
 
 // A PNG made in memory with libpng's writer, so each case names exactly the layout it tests.
-struct PngSpec {
+struct PngRecipe {
     int width = 1;
     int height = 1;
     int bitDepth = 8;
@@ -43,7 +43,7 @@ void AppendToVector(png_structp png, png_bytep data, size_t size) {
 }
 
 // No object with a destructor lives in this frame: libpng may longjmp back into it.
-bool WritePng(const PngSpec* spec, png_bytepp rows, std::vector<uint8_t>* out) {
+bool WritePng(const PngRecipe* recipe, png_bytepp rows, std::vector<uint8_t>* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -55,17 +55,17 @@ bool WritePng(const PngSpec* spec, png_bytepp rows, std::vector<uint8_t>* out) {
         return false;
     }
     png_set_write_fn(png, out, AppendToVector, nullptr);
-    png_set_IHDR(png, info, spec->width, spec->height, spec->bitDepth, spec->colourType,
-                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, recipe->width, recipe->height, recipe->bitDepth, recipe->colourType,
+                 recipe->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec->palette.empty())
-        png_set_PLTE(png, info, spec->palette.data(), static_cast<int>(spec->palette.size()));
-    if (!spec->paletteAlpha.empty())
-        png_set_tRNS(png, info, spec->paletteAlpha.data(),
-                     static_cast<int>(spec->paletteAlpha.size()), nullptr);
-    if (!spec->transparentColour.empty()) {
+    if (!recipe->palette.empty())
+        png_set_PLTE(png, info, recipe->palette.data(), static_cast<int>(recipe->palette.size()));
+    if (!recipe->paletteAlpha.empty())
+        png_set_tRNS(png, info, recipe->paletteAlpha.data(),
+                     static_cast<int>(recipe->paletteAlpha.size()), nullptr);
+    if (!recipe->transparentColour.empty()) {
         png_color_16 colour{};
-        const std::vector<uint16_t>& c = spec->transparentColour;
+        const std::vector<uint16_t>& c = recipe->transparentColour;
         colour.gray = c[0];
         if (c.size() == 3) {
             colour.red = c[0];
@@ -80,15 +80,15 @@ bool WritePng(const PngSpec* spec, png_bytepp rows, std::vector<uint8_t>* out) {
     return true;
 }
 
-std::vector<uint8_t> EncodePng(PngSpec spec) {
+std::vector<uint8_t> EncodePng(PngRecipe recipe) {
     const size_t rowBytes =
-        (static_cast<size_t>(spec.width) * Channels(spec.colourType) * spec.bitDepth + 7) / 8;
-    spec.rows.resize(rowBytes * spec.height);
+        (static_cast<size_t>(recipe.width) * Channels(recipe.colourType) * recipe.bitDepth + 7) / 8;
+    recipe.rows.resize(rowBytes * recipe.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y)
-        rows.push_back(spec.rows.data() + rowBytes * y);
+    for (int y = 0; y < recipe.height; ++y)
+        rows.push_back(recipe.rows.data() + rowBytes * y);
     std::vector<uint8_t> out;
-    EXPECT_TRUE(WritePng(&spec, rows.data(), &out));
+    EXPECT_TRUE(WritePng(&recipe, rows.data(), &out));
     return out;
 }
 
@@ -99,14 +99,14 @@ std::vector<Pixel> PixelsOf(MemBitmap& bitmap) {
     return pixels;
 }
 
-PngSpec Rgb9x9Interlaced() {
-    PngSpec spec{9, 9, 8, PNG_COLOR_TYPE_RGB, true, {}, {}, {}, {}};
+PngRecipe Rgb9x9Interlaced() {
+    PngRecipe recipe{9, 9, 8, PNG_COLOR_TYPE_RGB, true, {}, {}, {}, {}};
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
-            spec.rows.insert(spec.rows.end(),
+            recipe.rows.insert(recipe.rows.end(),
                              {static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 20),
                               static_cast<uint8_t>(x + y)});
-    return spec;
+    return recipe;
 }
 
 std::vector<Pixel> Rgb9x9Expected() {
@@ -121,7 +121,7 @@ TEST(DrawPng, EveryLayoutDecodesToStraightArgb) {
     const std::vector<png_color> rgbw = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     const struct {
         const char* what;
-        PngSpec spec;
+        PngRecipe recipe;
         std::vector<Pixel> expected;
     } cases[] = {
         {"palette, 2 bits",
@@ -168,11 +168,11 @@ TEST(DrawPng, EveryLayoutDecodesToStraightArgb) {
         {"interlaced", Rgb9x9Interlaced(), Rgb9x9Expected()},
     };
     for (const auto& c : cases) {
-        const std::vector<uint8_t> png = EncodePng(c.spec);
+        const std::vector<uint8_t> png = EncodePng(c.recipe);
         const std::unique_ptr<MemBitmap> bitmap = DecodePng(png.data(), png.size());
         ASSERT_TRUE(bitmap) << c.what;
-        EXPECT_EQ(bitmap->Width(), c.spec.width) << c.what;
-        EXPECT_EQ(bitmap->Height(), c.spec.height) << c.what;
+        EXPECT_EQ(bitmap->Width(), c.recipe.width) << c.what;
+        EXPECT_EQ(bitmap->Height(), c.recipe.height) << c.what;
         EXPECT_EQ(PixelsOf(*bitmap), c.expected) << c.what;
     }
 }
