@@ -11,8 +11,8 @@ struct FrameImage {
     Bitmap* bitmap = nullptr; // shared from the image cache, never owned
     int32_t width = 0;        // of the whole image
     int32_t height = 0;
-    int32_t frames = 1;       // at least 1
-    bool horizontal = false;  // false: frames stacked top to bottom
+    int32_t frames = 1;      // at least 1
+    bool horizontal = false; // false: frames stacked top to bottom
 
     // A null or empty bitmap gives an image of size 0 (controls then draw nothing).
     static FrameImage Of(Bitmap* bitmap, int32_t frames, bool horizontal = false);

@@ -30,12 +30,13 @@ public:
     bool AttachWindow(void* parentWindow) override;
     void DetachWindow() override;
 
-    // ---- the script -------------------------------------------------------------------------------
-    // Pop-up menus: each shown menu is recorded (its display texts and flags, depth-first with
-    // submenus indented by "  "), and the front choice, a depth-first item number, answers it;
-    // an empty queue or -1 dismisses. Lines follow the item numbers, so lines[n] is item n. A
-    // choice the user could not click (a separator, a grayed or disabled item, a submenu's own
-    // item, a number past the end) dismisses the menu as well.
+    // ---- the script
+    // ------------------------------------------------------------------------------- Pop-up menus:
+    // each shown menu is recorded (its display texts and flags, depth-first with submenus indented
+    // by "  "), and the front choice, a depth-first item number, answers it; an empty queue or -1
+    // dismisses. Lines follow the item numbers, so lines[n] is item n. A choice the user could not
+    // click (a separator, a grayed or disabled item, a submenu's own item, a number past the end)
+    // dismisses the menu as well.
     std::deque<int32_t> menuChoices;
     struct ShownMenu {
         std::vector<std::string> lines; // "text" or "  text" for submenu items; flags below

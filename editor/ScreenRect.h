@@ -26,8 +26,8 @@ struct ScreenRect {
 inline ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
     if (a.Empty() || b.Empty())
         return {};
-    const ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top),
-                       std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    const ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)};
     return r.Empty() ? ScreenRect{} : r;
 }
 

@@ -12,7 +12,12 @@ class CachedFont;
 
 enum class FontStyle : int32_t { kNormal = 0, kBold = 1, kItalic = 2 };
 enum class TextAlign : int32_t { kLeft = 0, kCenter = 1, kRight = 2 };
-enum class FontQuality : int32_t { kDefault = 0, kNonAntialiased = 1, kAntialiased = 2, kClearType = 3 };
+enum class FontQuality : int32_t {
+    kDefault = 0,
+    kNonAntialiased = 1,
+    kAntialiased = 2,
+    kClearType = 3
+};
 
 struct TextStyle {
     char face[32] = "Verdana";

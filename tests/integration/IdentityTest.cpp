@@ -45,9 +45,15 @@ TEST_F(PluginTest, IdentityRequests) {
         int32_t opcode;
         IntPtr result;
     } numbers[] = {
-        {effGetVendorVersion, 20305}, {effGetVstVersion, 2400}, {effGetPlugCategory, 2},
-        {effIdentify, 0x4E764566},    {effCanBeAutomated, 1},   {effGetTailSize, 0},
-        {effProcessVarIo, 0},         {9, 0},                   {70, 0},
+        {effGetVendorVersion, 20305},
+        {effGetVstVersion, 2400},
+        {effGetPlugCategory, 2},
+        {effIdentify, 0x4E764566},
+        {effCanBeAutomated, 1},
+        {effGetTailSize, 0},
+        {effProcessVarIo, 0},
+        {9, 0},
+        {70, 0},
         {-1, 0},
     };
     for (const auto& n : numbers)
@@ -114,11 +120,11 @@ TEST_F(PluginTest, VendorSpecificValueDisplay) {
 
 // Hosts send nonsense now and then; none of it may crash or write anywhere.
 TEST_F(PluginTest, NullPointersAndBadIndicesAreHarmless) {
-    const int32_t textOpcodes[] = {effGetProgramName, effGetParamLabel, effGetParamDisplay,
-                                   effGetParamName,   effGetEffectName, effGetVendorString,
-                                   effGetProductString, effGetProgramNameIndexed,
-                                   effSetProgramName, effEditGetRect,   effGetChunk,
-                                   effSetChunk,       effProcessEvents, effGetMidiKeyName};
+    const int32_t textOpcodes[] = {
+        effGetProgramName, effGetParamLabel,   effGetParamDisplay,  effGetParamName,
+        effGetEffectName,  effGetVendorString, effGetProductString, effGetProgramNameIndexed,
+        effSetProgramName, effEditGetRect,     effGetChunk,         effSetChunk,
+        effProcessEvents,  effGetMidiKeyName};
     for (int32_t opcode : textOpcodes)
         EXPECT_EQ(plugin->Dispatch(opcode, 0, 0, nullptr), 0) << opcode;
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, 0, 0, nullptr), 1);

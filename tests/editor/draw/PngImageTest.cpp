@@ -104,8 +104,8 @@ PngRecipe Rgb9x9Interlaced() {
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
             recipe.rows.insert(recipe.rows.end(),
-                             {static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 20),
-                              static_cast<uint8_t>(x + y)});
+                               {static_cast<uint8_t>(x * 20), static_cast<uint8_t>(y * 20),
+                                static_cast<uint8_t>(x + y)});
     return recipe;
 }
 
