@@ -87,7 +87,11 @@ double Parameter::FromNormalized(double x) {
     return v;
 }
 
-void Parameter::SetClamped(double x) { value = x < min ? min : (x > max ? max : x); }
+void Parameter::SetClamped(double x) {
+    if (std::isnan(x))
+        x = defaultValue;
+    value = x < min ? min : (x > max ? max : x);
+}
 
 std::string Parameter::FormatValue(double x, bool normalized, bool useDisplayTexts) const {
     if (normalized)

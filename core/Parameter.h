@@ -40,7 +40,8 @@ public:
     std::string FormatValue(double x, bool normalized, bool useDisplayTexts) const;
     std::string LabelText() const;
 
-    // Value clamped into [min, max] without step rounding (state reads, typed-in text).
+    // Value clamped into [min, max] without step rounding (state reads, typed-in text). A NaN
+    // has no place in the range and gives the default; infinities clamp like any other value.
     void SetClamped(double x);
     // Exact-text lookup among the display texts; false when none matches.
     bool FindDisplayText(const char* text, int32_t& valueOut) const;

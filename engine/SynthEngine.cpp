@@ -31,6 +31,11 @@ SynthEngine::SynthEngine(EngineHost& host) : host_(host) {
 
 void SynthEngine::Reset(double sampleRate, int blockSize) {
     queue_.Reset(blockSize);
+    lastOffset_ = std::max(blockSize, 1) - 1;
+    // Note events still waiting in the tick the reset abandons would wait for a sample the new
+    // control period may never reach, and every later note would queue behind them. Their voices
+    // are reset anyway.
+    noteEvents_.Clear();
     held_.Clear();
     countdown_ = 0;
     shared_ = SharedModulation{};
@@ -49,8 +54,10 @@ void SynthEngine::QueueMidi(MidiMessage m) {
     // MIDI data bytes are seven bits; a host that sets the top bit must not index past a table.
     m.data1 &= 0x7F;
     m.data2 &= 0x7F;
-    if (m.offset < 0)
-        m.offset = 0;
+    // An event belongs to the next block. One dated before it plays at its start; one dated
+    // past it (up to 2^31 samples, half a day) plays at its last sample rather than block the
+    // queue for that long, since everything later sorts in behind it.
+    m.offset = std::clamp(m.offset, 0, lastOffset_);
     const int kind = m.status >> 4;
     switch (kind) {
     case 0x8:

@@ -42,11 +42,13 @@ public:
 
     explicit SynthEngine(EngineHost& host);
 
-    // New sample rate or block size: tables for the rate, voices reset, queue sized.
+    // New sample rate or block size: tables for the rate, voices reset, queue sized, note events
+    // of the interrupted control tick dropped.
     void Reset(double sampleRate, int blockSize);
 
     // Queues a note, sustain, controller, pressure or bend message (channel ignored); controllers
-    // 120 and 123 release every voice at once. Negative offsets are taken as 0.
+    // 120 and 123 release every voice at once. Offsets are taken into the block: below 0 as 0,
+    // past the block size given to Reset as its last sample.
     void QueueMidi(MidiMessage message);
     void ReleaseAllVoices();
 
@@ -130,6 +132,7 @@ private:
     bool clipIndicator_ = false;
     int controlPeriod_ = 0;
     int countdown_ = 0;
+    int32_t lastOffset_ = 0; // last sample of a block: block size - 1
 };
 
 } // namespace tarvo

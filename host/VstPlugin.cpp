@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -439,6 +441,10 @@ vst2::IntPtr VstPlugin::StringToParameter(int32_t index, const char* text) {
     double number;
     if (p->displayTexts.empty()) {
         number = std::strtod(ReadHostText(text, 256).c_str(), nullptr);
+        // "nan", "inf" or a number beyond the double range ("1e999") names no value we could
+        // store; the parameter keeps the one it has.
+        if (!std::isfinite(number))
+            return 0;
         if (p->negateDisplay)
             number = -number;
     } else {
@@ -615,8 +621,13 @@ vst2::IntPtr VstPlugin::ProcessEvents(const vst2::EventList* events) {
     PlugLock lock(mutex_);
     if (!events)
         return 0;
+    // The host's list runs past the two pointers the record declares; indexing the declared
+    // array beyond them is undefined, so each pointer is read from its address.
+    const auto* pointers =
+        reinterpret_cast<const unsigned char*>(events) + offsetof(vst2::EventList, events);
     for (int32_t i = 0; i < events->count; ++i) {
-        const vst2::Event* event = events->events[i];
+        const vst2::Event* event = nullptr;
+        std::memcpy(&event, pointers + static_cast<size_t>(i) * sizeof event, sizeof event);
         if (!event)
             continue;
         if (event->type == vst2::kEventMidi) {

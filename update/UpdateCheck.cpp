@@ -54,17 +54,9 @@ std::string VersionText(std::string_view digits) {
     return text;
 }
 
-int Run(UpdatePrompter& prompter, const std::string& contactError) {
+int Answer(UpdatePrompter& prompter, const platform::HttpReply& reply,
+           const std::string& contactError) {
     const UpdateServer server = CurrentUpdateServer();
-    platform::HttpRequest request;
-    request.host = server.host;
-    request.port = server.port;
-    request.path = kQueryPath;
-    request.userAgent = kProductName;
-    request.connectTimeoutMs = server.connectTimeoutMs;
-    request.replyTimeoutMs = server.replyTimeoutMs;
-    const platform::HttpReply reply = platform::HttpGet(request);
-
     // A failed or half-finished transfer counts as no reply, whatever part of it arrived.
     if (!reply.ok || reply.body.empty()) {
         prompter.ShowMessage(contactError, kCaption, kStyleError);
@@ -108,16 +100,26 @@ int Run(UpdatePrompter& prompter, const std::string& contactError) {
     return kResultShown;
 }
 
-} // namespace
+int Ask(UpdatePrompter& prompter, const std::string& contactError) {
+    const UpdateServer server = CurrentUpdateServer();
+    platform::HttpRequest request;
+    request.host = server.host;
+    request.port = server.port;
+    request.path = kQueryPath;
+    request.userAgent = kProductName;
+    request.connectTimeoutMs = server.connectTimeoutMs;
+    request.replyTimeoutMs = server.replyTimeoutMs;
+    return Answer(prompter, platform::HttpGet(request), contactError);
+}
 
-int CheckForUpdate(UpdatePrompter& prompter) noexcept {
+// Runs `step` with the message for a failed contact; nothing it throws leaves towards the host.
+template <typename Step> int Guarded(UpdatePrompter& prompter, Step step) noexcept {
     std::string contactError;
     try {
         contactError = "An error occurred while contacting " + CurrentUpdateServer().host + ".";
-        return Run(prompter, contactError);
+        return step(contactError);
     } catch (...) {
-        // Out of memory while building texts (or a prompter that threw): say so once if we can;
-        // nothing may leave towards the host.
+        // Out of memory while building texts (or a prompter that threw): say so once if we can.
         if (!contactError.empty()) {
             try {
                 prompter.ShowMessage(contactError, kCaption, kStyleError);
@@ -126,6 +128,19 @@ int CheckForUpdate(UpdatePrompter& prompter) noexcept {
         }
         return kResultProcessingFailed;
     }
+}
+
+} // namespace
+
+int CheckForUpdate(UpdatePrompter& prompter) noexcept {
+    return Guarded(prompter,
+                   [&](const std::string& contactError) { return Ask(prompter, contactError); });
+}
+
+int AnswerReply(UpdatePrompter& prompter, const platform::HttpReply& reply) noexcept {
+    return Guarded(prompter, [&](const std::string& contactError) {
+        return Answer(prompter, reply, contactError);
+    });
 }
 
 } // namespace tarvo::update

@@ -4,6 +4,10 @@
 
 #include "update/UpdateUi.h"
 
+namespace tarvo::platform {
+struct HttpReply;
+}
+
 namespace tarvo::update {
 
 // Outcomes. Each is also shown to the user; callers may ignore them.
@@ -15,5 +19,10 @@ static constexpr int kResultNotAVersion = -3;      // the reply was not a versio
 // UI thread. Blocks until the server has answered or the time-outs of CurrentUpdateServer() have
 // run out; takes no plug-in lock and touches no plug-in state.
 int CheckForUpdate(UpdatePrompter& prompter) noexcept;
+
+// The second half of the check: tells the user what a reply of the server means, as
+// CheckForUpdate does with the reply it fetched. Lets the reply handling be driven without a
+// server. UI thread.
+int AnswerReply(UpdatePrompter& prompter, const platform::HttpReply& reply) noexcept;
 
 } // namespace tarvo::update

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using tarvo::PluginCore;
 
 namespace {
@@ -73,6 +76,31 @@ TEST(PluginCore, BareParameterRecordClampsAndStopsAtAShortage) {
     EXPECT_EQ(core.ParamAt(0)->value, 1.0);
     EXPECT_EQ(core.changes[0], 1);
     EXPECT_EQ(core.changes[103], 1); // every parameter is told, also after a failure
+}
+
+// A state record is outside input: a NaN has no place in any range and takes the default, an
+// infinity clamps like any other value out of range.
+TEST(PluginCore, StateValuesThatAreNotNumbersStayOut) {
+    struct Case {
+        double stored;
+        double loaded;
+    } cases[] = {{std::nan(""), 0.5},
+                 {-std::nan(""), 0.5},
+                 {std::numeric_limits<double>::infinity(), 1.0},
+                 {-std::numeric_limits<double>::infinity(), 0.0}};
+    for (const Case& c : cases) {
+        CountingCore core;
+        core.ParamAt(0)->value = 0.25;
+        tarvo::StateChunk chunk;
+        for (int i = 0; i < PluginCore::kNumParams; ++i)
+            chunk.PutDouble(c.stored);
+        EXPECT_EQ(core.UnserializeParams(chunk, 0), chunk.Size());
+        EXPECT_EQ(core.ParamAt(0)->value, c.loaded) << c.stored;
+        for (int i = 1; i < PluginCore::kNumParams; ++i) {
+            const tarvo::Parameter* p = core.ParamAt(i);
+            ASSERT_TRUE(p->value >= p->min && p->value <= p->max) << i << " " << c.stored;
+        }
+    }
 }
 
 TEST(PluginCore, BankRecordRoundTripsThroughASecondCore) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace vst2;
 using tarvo_test::NewInstance;
@@ -142,4 +143,46 @@ TEST_F(PluginTest, DamagedChunksChangeNothing) {
         hostile.push_back(b);
     EXPECT_FALSE(target->SetChunk(true, hostile));
     EXPECT_EQ(target->GetChunk(true), targetBank);
+}
+
+// Values that are not numbers in a host's chunk never get in: a NaN takes the parameter's default,
+// an infinity the end of the range it points to, and the instrument goes on rendering numbers.
+TEST_F(PluginTest, ChunkValuesThatAreNotNumbersStayOut) {
+    const std::vector<uint8_t> program = plugin->GetChunk(false);
+    // Header, tag, program index, then the program name before the values.
+    constexpr size_t kNameLength = 8 + 11 + 4;
+    ASSERT_GT(program.size(), kNameLength + 4);
+    int32_t nameBytes = 0;
+    std::memcpy(&nameBytes, program.data() + kNameLength, 4);
+    const size_t values = kNameLength + 4 + static_cast<size_t>(nameBytes);
+    ASSERT_GE(program.size(), values + 104 * 8);
+
+    struct Case {
+        double stored;
+        float normalized; // what the host reads back; -1 for the default, whatever it is
+    } cases[] = {{std::nan(""), -1.0f},
+                 {std::numeric_limits<double>::infinity(), 1.0f},
+                 {-std::numeric_limits<double>::infinity(), 0.0f}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> chunk = program;
+        for (size_t i = 0; i < 104; ++i)
+            std::memcpy(chunk.data() + values + 8 * i, &c.stored, 8);
+        ASSERT_TRUE(plugin->SetChunk(false, chunk)) << c.stored;
+        for (int32_t i = 0; i < 104; ++i) {
+            const float x = plugin->GetParameter(i);
+            ASSERT_TRUE(x >= 0.0f && x <= 1.0f) << i << " " << c.stored;
+            if (c.normalized >= 0.0f) {
+                EXPECT_EQ(x, c.normalized) << i;
+            }
+        }
+        plugin->SendMidi({{0x90, 60, 127, 0}});
+        std::vector<float> left(512), right(512);
+        float* outs[2] = {left.data(), right.data()};
+        for (int block = 0; block < 8; ++block) {
+            plugin->ProcessReplacing(outs, 512);
+            for (size_t s = 0; s < 512; ++s)
+                ASSERT_TRUE(std::isfinite(left[s]) && std::isfinite(right[s])) << c.stored;
+        }
+        plugin->SendMidi({{0xB0, 123, 0, 0}});
+    }
 }

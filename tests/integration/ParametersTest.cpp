@@ -52,3 +52,17 @@ TEST_F(PluginTest, TextToParameterMatchesEnumerationTextsExactly) {
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, 1, 0, wrongCase), 0);
     EXPECT_EQ(plugin->GetText(effGetParamDisplay, 1), "Off");
 }
+
+// Text a host reads as no finite number names no value: refused, and the parameter keeps its own.
+TEST_F(PluginTest, TextThatIsNoFiniteNumberChangesNothing) {
+    char half[] = "0.5";
+    ASSERT_EQ(plugin->Dispatch(effString2Parameter, 4, 0, half), 1);
+    const float before = plugin->GetParameter(4);
+    const std::string shown = plugin->GetText(effGetParamDisplay, 4);
+    for (const char* text : {"nan", "-NaN", "NAN(7)", "inf", "-Infinity", "1e999", "-1e400"}) {
+        std::string copy = text;
+        EXPECT_EQ(plugin->Dispatch(effString2Parameter, 4, 0, copy.data()), 0) << text;
+        EXPECT_EQ(plugin->GetParameter(4), before) << text;
+        EXPECT_EQ(plugin->GetText(effGetParamDisplay, 4), shown) << text;
+    }
+}

@@ -1,5 +1,7 @@
 #include "PluginFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace vst2;
@@ -81,4 +83,26 @@ TEST_F(PluginTest, EventListsAreAcceptedAndHostTimeIsAsked) {
     EXPECT_EQ(plugin->Dispatch(effProcessEvents, 0, 0, list), 1);
     StereoFloat out(128, 0.0f);
     plugin->ProcessReplacing(out.channels, 128);
+}
+
+// Events dated far beyond the block (a host's garbage offsets) fill no queue for hours: they play
+// within the next block, and a later note still sounds.
+TEST_F(PluginTest, EventsFarBeyondTheBlockDoNotSilenceTheInstrument) {
+    std::vector<harness::HostInstance::Midi> far;
+    for (int i = 0; i < 500; ++i)
+        far.push_back({0x80, static_cast<uint8_t>(i % 128), 0, 0x7FFFFFFF});
+    for (int list = 0; list < 10; ++list) // more than the queue holds
+        plugin->SendMidi(far);
+    plugin->SendMidi({{0xB0, 7, 100, 0x7FFFFFFF}, {0xE0, 0, 64, 0x7FFFFFF0}});
+    StereoFloat out(512, 0.0f);
+    plugin->ProcessReplacing(out.channels, 512);
+
+    plugin->SendMidi({{0x90, 60, 127, 0}});
+    float peak = 0.0f;
+    for (int block = 0; block < 20 && peak == 0.0f; ++block) {
+        plugin->ProcessReplacing(out.channels, 512);
+        for (float x : out.left)
+            peak = std::max(peak, std::fabs(x));
+    }
+    EXPECT_GT(peak, 1e-4f);
 }
